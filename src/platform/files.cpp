@@ -1,0 +1,95 @@
+#include "platform/files.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path ToPath(const std::string& utf8) {
+  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+std::string Describe(const std::error_code& error) { return error ? error.message() : "unbekannter Fehler"; }
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && fs::is_regular_file(ToPath(path), error);
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(ToPath(path), std::ios::binary);
+  if (path.empty() || !in) throw FileError("Datei \"" + path + "\" kann nicht gelesen werden.");
+  std::string bytes;
+  in.seekg(0, std::ios::end);
+  const auto size = in.tellg();
+  if (size > 0) {
+    bytes.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  if (in.bad() || (size > 0 && in.gcount() != static_cast<std::streamsize>(bytes.size()))) {
+    throw FileError("Datei \"" + path + "\" kann nicht gelesen werden.");
+  }
+  return bytes;
+}
+
+std::string ReadTextFile(const std::string& path) { return DecodeTextFile(ReadFileBytes(path)); }
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(ToPath(path), std::ios::binary | std::ios::trunc);
+  if (path.empty() || !out) throw FileError("Datei \"" + path + "\" kann nicht angelegt werden.");
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  if (!out) throw FileError("Datei \"" + path + "\" kann nicht geschrieben werden.");
+}
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes) {
+  if (path.empty()) throw FileError("Datei \"\" kann nicht angelegt werden.");
+  static std::atomic<unsigned> counter{0};
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  const std::string temporary =
+      path + ".~" + std::to_string(stamp % 1000000007) + "-" + std::to_string(counter++);
+  try {
+    WriteFile(temporary, bytes);
+  } catch (const FileError&) {
+    RemoveFile(temporary);
+    throw FileError("Datei \"" + path + "\" kann nicht angelegt werden.");
+  }
+  std::error_code error;
+  fs::rename(ToPath(temporary), ToPath(path), error);
+  if (error) {
+    RemoveFile(temporary);
+    throw FileError("Datei \"" + path + "\" kann nicht geschrieben werden: " + Describe(error));
+  }
+}
+
+bool RemoveFile(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && fs::remove(ToPath(path), error);
+}
+
+long long FileModifiedUnixTime(const std::string& path) {
+  std::error_code error;
+  const auto stamp = fs::last_write_time(ToPath(path), error);
+  if (error) throw FileError("Datei \"" + path + "\" nicht gefunden.");
+  const auto system = std::chrono::file_clock::to_sys(stamp);
+  return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
+}
+
+void SetCurrentFolder(const std::string& folder) {
+  std::error_code error;
+  fs::current_path(ToPath(folder), error);
+  if (error) throw FileError("Ordner \"" + folder + "\" nicht gefunden.");
+}
+
+}  // namespace platform

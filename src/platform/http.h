@@ -1,0 +1,52 @@
+// One HTTP exchange: the caller builds every byte the server may see; a
+// Transport only carries it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  // Sent in this order; lines of the same name are all sent.
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+
+  bool followRedirects = true;
+  bool acceptCookies = false;
+  int connectTimeoutMs = 30000;
+  int readTimeoutMs = 30000;
+  // Called as bytes arrive; returning false abandons the exchange.
+  std::function<bool(std::uint64_t received)> onProgress;
+};
+
+struct HttpResponse {
+  int status = 0;
+  std::string statusText;
+  std::string contentType;
+  std::string body;
+};
+
+// The exchange did not complete: no connection, TLS, time-out, abandoned.
+class TransportError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Transport {
+ public:
+  virtual ~Transport() = default;
+  // Throws TransportError. A fresh connection for every exchange.
+  virtual HttpResponse Send(const HttpRequest& request) = 0;
+};
+
+std::unique_ptr<Transport> MakeTransport();
+
+}  // namespace platform
