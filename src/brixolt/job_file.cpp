@@ -1,0 +1,83 @@
+#include "brixolt/job_file.h"
+
+#include <array>
+
+#include "brixolt/woocommerce/convert.h"
+#include "platform/text.h"
+
+namespace brixolt {
+namespace {
+
+std::string SecondPart(std::string_view line) {
+  const std::size_t first = line.find('|');
+  if (first == std::string_view::npos) return {};
+  const std::size_t second = line.find('|', first + 1);
+  return std::string(line.substr(first + 1, second == std::string_view::npos ? std::string_view::npos
+                                                                                : second - first - 1));
+}
+
+std::string KeyValue(const std::vector<std::string>& lines, std::size_t index, std::string_view key) {
+  if (index >= lines.size()) return {};
+  const std::string_view line = lines[index];
+  if (line.substr(0, line.find('|')) != key) return {};
+  return SecondPart(line);
+}
+
+}  // namespace
+
+KeyLines ReadKeyLines(const std::vector<std::string>& lines) {
+  return {KeyValue(lines, 0, "host"), KeyValue(lines, 1, "user"), KeyValue(lines, 2, "pw"),
+          KeyValue(lines, 3, "what"), KeyValue(lines, 4, "fn")};
+}
+
+std::string TextBlock(const std::vector<std::string>& lines, std::string* missingMarker) {
+  static constexpr std::string_view kStart = "TXT_ANF";
+  static constexpr std::string_view kEnd = "TXT_END";
+  std::string text = platform::JoinLinesCrLf(lines);
+  const std::size_t a = text.find(kStart);
+  const std::size_t b = text.find(kEnd);
+  if (a == std::string::npos || b == std::string::npos) {
+    if (missingMarker) *missingMarker = std::string(a == std::string::npos ? kStart : kEnd);
+    return text;
+  }
+  if (missingMarker) missingMarker->clear();
+  const std::size_t from = a + kStart.size();
+  return b > from ? text.substr(from, b - from) : std::string();
+}
+
+std::string GetRESTQRYVal(int ind, std::string_view /*bez*/, const std::vector<std::string>& Befehlsarray) {
+  if (ind < 0 || static_cast<std::size_t>(ind) >= Befehlsarray.size()) {
+    throw std::out_of_range("Zeilenindex außerhalb des gültigen Bereichs (" + std::to_string(ind) +
+                            "): die Auftragsdatei hat nur " + std::to_string(Befehlsarray.size()) +
+                            " Zeilen, der letzte Artikelblock ist unvollständig.");
+  }
+  return platform::ReplaceAll(SecondPart(Befehlsarray[static_cast<std::size_t>(ind)]), "'", "");
+}
+
+int ArticleCount(std::size_t lineCount) {
+  const long long count = (static_cast<long long>(lineCount) - 10) / 20 + 1;
+  return count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(count);
+}
+
+void ReadArticle(int i, const std::vector<std::string>& MemoArr, TShopGes& ShopGes) {
+  ShopGes.total = i;
+  TShopartikel& a = ShopGes.artikel[static_cast<std::size_t>(i)];
+  const std::array<std::pair<std::string*, std::string_view>, 19> fields{{
+      {&a.pANR, "$pANR"},           {&a.pname, "$pname"},     {&a.pbesch, "$pbesch"},
+      {&a.pKbesch, "$pKbesch"},     {&a.pgew, "$pgew"},       {&a.Hervorheben, "Hervorheben"},
+      {&a.pPreis, "$pPreis"},       {&a.aktionspreis, "$aktionspreis"},
+      {&a.aktionVon, "$aktionVon"}, {&a.AktionBis, "$AktionBis"}, {&a.pic, "$pic"},
+      {&a.flwid, "$flwid"},         {&a.HKPOS, "$HKPOS"},     {&a.pHKat, "$pHKat"},
+      {&a.pKat, "$pKat"},           {&a.picPath, ""},         {&a.pppl, "$pppl"},
+      {&a.RPOS, "$RPOS"},           {&a.KPOS, "$KPOS"},
+  }};
+  const int first = 20 * i - 11;
+  for (int k = 0; k < 19; ++k) {
+    *fields[static_cast<std::size_t>(k)].first =
+        GetRESTQRYVal(first + k, fields[static_cast<std::size_t>(k)].second, MemoArr);
+  }
+  a.pHKat = TextToEntity(a.pHKat);
+  a.pKat = TextToEntity(a.pKat);
+}
+
+}  // namespace brixolt

@@ -1,0 +1,29 @@
+// The status line LHinw: what the merchant sees and, at the end of a job,
+// whether it failed. Shop operations write their error texts through it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/window.h"
+
+namespace brixolt {
+
+class StatusLine {
+ public:
+  explicit StatusLine(platform::Window& window) : window_(window) {}
+
+  void Set(std::string_view text);
+  const std::string& Text() const { return text_; }
+  bool ShowsError() const;  // begins with "ERROR"
+  // Small regular type for long shop answers; stays for the rest of the run.
+  void UseSmallType();
+  bool SmallType() const { return smallType_; }
+
+ private:
+  platform::Window& window_;
+  std::string text_;
+  bool smallType_ = false;
+};
+
+}  // namespace brixolt

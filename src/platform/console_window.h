@@ -1,0 +1,43 @@
+// The Linux stand-in for the job window: status texts and the error box
+// go to standard error, Ctrl+C presses "abbrechen", timers run at once.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/window.h"
+
+namespace platform {
+
+class ConsoleWindow : public Window {
+ public:
+  ConsoleWindow();
+  ~ConsoleWindow() override;
+
+  void ShowStatus(std::string_view text) override;
+  void UseSmallStatusType() override {}
+  void ShowField(JobField field, std::string_view value) override;
+  void SetProgressMax(int maximum) override;
+  void SetProgressPosition(int position) override;
+  void ShowProgress(bool visible) override;
+  void ShowPicture(const std::string&) override {}
+  void ShowAnimation(bool) override {}
+  void ProcessMessages() override;
+  void OnCancel(std::function<void()> handler) override { onCancel_ = std::move(handler); }
+  void Pause(int milliseconds) override;
+  void ShowErrorBox(std::string_view message) override;
+  void ArmCloseTimer(bool) override {}
+
+ private:
+  void PrintProgress();
+
+  std::function<void()> onCancel_;
+  std::string lastStatus_;
+  bool statusShown_ = false;
+  int progressMax_ = 100;
+  int progressPosition_ = 0;
+  bool progressVisible_ = false;
+  int printedPercent_ = -1;
+};
+
+}  // namespace platform

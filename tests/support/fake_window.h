@@ -1,0 +1,57 @@
+// A window that records what the job logic shows, for unit tests.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace testsupport {
+
+class FakeWindow : public platform::Window {
+ public:
+  std::vector<std::string> statuses;
+  std::vector<std::string> errorBoxes;
+  std::vector<std::string> pictures;
+  std::string url;
+  bool smallType = false;
+  bool closeTimerArmed = false;
+  bool progressVisible = false;
+  int progressMax = 0;
+  int progressPosition = 0;
+  int messageRuns = 0;
+  // Presses "abbrechen" when this status text is shown.
+  std::string cancelAtStatus;
+
+  void ShowStatus(std::string_view text) override {
+    statuses.emplace_back(text);
+    if (!cancelAtStatus.empty() && text == cancelAtStatus) pendingCancel_ = true;
+  }
+  void UseSmallStatusType() override { smallType = true; }
+  void ShowField(platform::JobField field, std::string_view value) override {
+    if (field == platform::JobField::EURL) url = value;
+  }
+  void SetProgressMax(int maximum) override { progressMax = maximum; }
+  void SetProgressPosition(int position) override { progressPosition = position; }
+  void ShowProgress(bool visible) override { progressVisible = visible; }
+  void ShowPicture(const std::string& path) override { pictures.push_back(path); }
+  void ShowAnimation(bool) override {}
+  void ProcessMessages() override {
+    ++messageRuns;
+    if (pendingCancel_ && onCancel_) {
+      pendingCancel_ = false;
+      onCancel_();
+    }
+  }
+  void OnCancel(std::function<void()> handler) override { onCancel_ = std::move(handler); }
+  void Pause(int) override {}
+  void ShowErrorBox(std::string_view message) override { errorBoxes.emplace_back(message); }
+  void ArmCloseTimer(bool armed) override { closeTimerArmed = armed; }
+
+ private:
+  std::function<void()> onCancel_;
+  bool pendingCancel_ = false;
+};
+
+}  // namespace testsupport
