@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# One entry point for a fresh Debian 12 machine:
+#   ./do demo   install what is missing, build, run a job against the test shop
+#   ./do test   install what is missing, build, run every test and check
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  libcurl4-openssl-dev libssl-dev rapidjson-dev nlohmann-json3-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev
+  libjpeg-dev libgif-dev libtiff-dev
+  g++-mingw-w64-x86-64-posix
+  clang libclang-rt-14-dev
+  curl time
+)
+
+install_missing() {
+  local missing=()
+  for package in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  cmake --preset default >/dev/null
+  cmake --build --preset default -- -j"$(nproc)"
+}
+
+case "${1:-}" in
+  demo)
+    install_missing
+    build
+    exec bash tools/demo/run.sh build
+    ;;
+  test)
+    install_missing
+    build
+    ctest --preset default -j"$(nproc)"
+    echo "== Windows cross-compile of the portable core"
+    cmake --preset win-core >/dev/null
+    cmake --build --preset win-core -- -j"$(nproc)"
+    ;;
+  *)
+    echo "usage: ./do demo | ./do test" >&2
+    exit 2
+    ;;
+esac
