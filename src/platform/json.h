@@ -51,7 +51,9 @@ class JsonValue {
   std::vector<JsonMember> members_;
 };
 
-// No value for an empty text or a text that is not JSON.
+// No value for an empty text or a text that is not JSON. Lone surrogate
+// escapes and bytes that are not UTF-8 inside strings become U+FFFD; a
+// byte-order mark in front is skipped.
 std::optional<JsonValue> ParseJson(std::string_view text);
 
 // The compact form that the response check searches: no blanks, and only a
