@@ -3,13 +3,14 @@
 #include <stdexcept>
 
 #include "brixolt/job_file.h"
+#include "brixolt/woocommerce/orders.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
 namespace brixolt {
 
 TForm17::TForm17(platform::Window& window, platform::Transport& transport, std::string firstArgument)
-    : LHinw(window), window_(window), transport_(transport), argument_(std::move(firstArgument)) {}
+    : LHinw(window), window_(window), access_{transport, LHinw}, argument_(std::move(firstArgument)) {}
 
 void TForm17::FormCreate() {
   MemoArr.clear();
@@ -128,10 +129,14 @@ int TForm17::RunBefehl() {
     SetField(platform::JobField::EURL, EURL, EURL + "/settings/advanced");
   }
   if (command == "GetBestellungen") {
-    throw std::runtime_error("Der Befehl GetBestellungen ist in dieser Version noch nicht verfügbar.");
+    ShowStatus("Bestellungen abrufen");
+    WooGetBestellungen(access_, ShopGes, Memo2, Eofn);
   }
   if (head == "SetBestellungen") {
-    throw std::runtime_error("Der Befehl SetBestellungen ist in dieser Version noch nicht verfügbar.");
+    ShowStatus("Bestellungen erledigt");
+    const int orderNumber = OrderNumberOfCommand(command);
+    // A refused completion leaves its error on the status line.
+    if (!WooSetBestellungErledigt(access_, ShopGes, orderNumber)) ShowStatus("OK");
   }
   for (const char* page : {"SetAGB", "SetVERS", "SetDATS"}) {
     if (head == page && !RefuseIncompleteTextBlock()) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "brixolt/woocommerce/frame.h"
 #include "brixolt/woocommerce/status_line.h"
 #include "brixolt/woocommerce/types.h"
 #include "platform/http.h"
@@ -35,6 +36,7 @@ class TForm17 {
 
   TShopGes ShopGes;
   std::vector<std::string> MemoArr;
+  std::vector<std::string> Memo2;  // the order list
   StatusLine LHinw;
   bool abbrechen = false;
 
@@ -55,7 +57,7 @@ class TForm17 {
   bool RefuseIncompleteTextBlock();
 
   platform::Window& window_;
-  platform::Transport& transport_;
+  ShopAccess access_;
   std::string argument_;
   std::string missingMarker_;
   std::string missingJobFile_;

@@ -1,0 +1,83 @@
+// The request frame: every exchange with the shop is described here and
+// turned into exactly the bytes the shop sees. Nothing is kept between
+// operations.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "brixolt/woocommerce/status_line.h"
+#include "brixolt/woocommerce/types.h"
+#include "platform/http.h"
+#include "platform/json.h"
+
+namespace brixolt {
+
+// What every shop operation needs besides the job record: the wire and the
+// status line that shop errors are written to.
+struct ShopAccess {
+  platform::Transport& transport;
+  StatusLine& LHinw;
+};
+
+enum class Method { GET, POST, PUT, DELETE };
+enum class ParamKind { GetOrPost, UrlSegment, Header, Body };
+
+struct RestParam {
+  std::string name;
+  std::string value;  // for a body: its text or bytes
+  ParamKind kind = ParamKind::GetOrPost;
+  bool doNotEncode = false;
+  std::string contentType;  // bodies only
+};
+
+struct RestAnswer {
+  int status = 0;
+  std::string text;                      // the body, decoded
+  std::optional<platform::JsonValue> json;  // none for an empty or non-JSON body
+
+  // The JSON value; an answer without one fails the operation.
+  const platform::JsonValue& Json() const;
+};
+
+// The whole request as the shop will see it.
+platform::HttpRequest BuildRequest(const std::string& baseAddress, Method method,
+                                   const std::vector<RestParam>& params, const std::string& user,
+                                   const std::string& pw);
+
+class RestFrame {
+ public:
+  RestFrame(ShopAccess& access, const TShopGes& ShopGes) : access_(access), shop_(ShopGes) {}
+
+  void SetResource(std::string_view path) { baseAddress_ = shop_.host + std::string(path); }
+  void SetMethod(Method method) { method_ = method; }
+  void AddParameter(std::string name, std::string value, ParamKind kind = ParamKind::GetOrPost,
+                    bool doNotEncode = false);
+  void AddBody(std::string text, std::string contentType);
+  void ClearParameters() { params_.clear(); }
+  // Replaces the first parameter of that name and kind, or adds it.
+  void SetParameter(std::string name, std::string value, ParamKind kind, bool doNotEncode = false);
+
+  // Throws for a failed exchange or a status of 500 and above.
+  RestAnswer Execute();
+
+ private:
+  ShopAccess& access_;
+  const TShopGes& shop_;
+  std::string baseAddress_;
+  Method method_ = Method::GET;
+  std::vector<RestParam> params_;
+};
+
+// Every character but A-Z a-z 0-9 - . _ ~ as %XX of its UTF-16 code unit.
+std::string EncodeParameter(std::string_view text);
+std::string Base64(std::string_view bytes);
+std::string NormaliseAddress(std::string_view address);
+
+// For tests that must not wait half a minute for a time-out.
+void SetExchangeTimeoutForTests(int milliseconds);
+
+}  // namespace brixolt

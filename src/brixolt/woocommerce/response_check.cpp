@@ -1,0 +1,92 @@
+#include "brixolt/woocommerce/response_check.h"
+
+#include <array>
+#include <string_view>
+
+#include "platform/text.h"
+
+namespace brixolt {
+namespace {
+
+bool Contains(const std::string& s, std::string_view text) { return s.find(text) != std::string::npos; }
+
+void ShowError(StatusLine& LHinw, const std::string& s, bool smallType) {
+  LHinw.Set("ERROR " + s);
+  if (smallType) LHinw.UseSmallType();
+}
+
+// {"code":"...","message":...,"data":{"status":4xx}}: how WordPress refuses.
+bool IsErrorObject(const platform::JsonValue& answer) {
+  if (!answer.IsObject()) return false;
+  const platform::JsonValue* code = answer.Find("code");
+  const platform::JsonValue* data = answer.Find("data");
+  if (code == nullptr || !code->IsString() || data == nullptr || !data->IsObject()) return false;
+  const platform::JsonValue* status = data->Find("status");
+  if (status == nullptr || !status->IsNumber()) return false;
+  try {
+    return std::stod(status->text()) >= 400;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool TestAntwort(const platform::JsonValue& answer, std::string& detail, StatusLine& LHinw) {
+  static constexpr std::string_view kTermExists = "term_exists";
+  static constexpr std::string_view kResourceId = "resource_id\":";
+  static constexpr std::string_view kAcceptedObject = "{\"id\":";
+  static constexpr std::string_view kInvalidProductId = "{\"woocommerce_rest_product_invalid_id\":";
+  struct Known {
+    std::string_view text;
+    bool smallType;
+  };
+  static constexpr std::array<Known, 5> kKnownErrors{{
+      {"rest_cannot_edit", true},
+      {"woocommerce_product_image_upload_error", true},
+      {"rest_invalid_json", true},
+      {"rest_post_invalid_page_number", false},
+      {"\"woocommerce_rest_cannot_view", true},
+  }};
+
+  detail.clear();
+  const std::string s = platform::JsonText(answer);
+  detail = s;
+  bool result = false;
+  bool searchedTextFound = false;
+
+  if (Contains(s, kTermExists)) {
+    result = true;
+    searchedTextFound = true;
+    const std::size_t hit = s.find(kResourceId);
+    // From the colon that ends "resource_id\":" (or from the 12th character).
+    const std::size_t from = hit == std::string::npos ? 11 : platform::Utf16Length(s.substr(0, hit)) + 12;
+    std::string piece = platform::Utf16Mid(s, from, 1000);
+    piece = platform::ReplaceAll(piece, "}}", "");
+    detail = platform::ReplaceAll(piece, ":", "");
+  }
+  for (const Known& known : kKnownErrors) {
+    if (!Contains(s, known.text)) continue;
+    result = true;
+    searchedTextFound = true;
+    ShowError(LHinw, s, known.smallType);
+  }
+  if (Contains(s, kAcceptedObject)) {
+    result = false;
+    searchedTextFound = true;
+  }
+  if (Contains(s, kInvalidProductId)) {
+    result = false;
+    searchedTextFound = true;
+    ShowError(LHinw, s, true);
+  }
+  // Any other refusal of the shop (a wrong secret, an unknown id, a taken
+  // sku...) must not pass as success.
+  if (!searchedTextFound && IsErrorObject(answer)) {
+    result = true;
+    ShowError(LHinw, s, true);
+  }
+  return result;
+}
+
+}  // namespace brixolt

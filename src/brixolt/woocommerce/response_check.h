@@ -1,0 +1,16 @@
+// TestAntwort: does the shop's answer refuse what was asked?
+#pragma once
+
+#include <string>
+
+#include "brixolt/woocommerce/status_line.h"
+#include "platform/json.h"
+
+namespace brixolt {
+
+// True when the answer is refused (a shop error, or an existing term). The
+// detail is the answer's JSON text, or for an existing term that term's id.
+// Known errors are shown as "ERROR " and the answer in the status line.
+bool TestAntwort(const platform::JsonValue& answer, std::string& detail, StatusLine& LHinw);
+
+}  // namespace brixolt

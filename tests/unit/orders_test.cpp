@@ -1,0 +1,79 @@
+#include "brixolt/woocommerce/orders.h"
+
+#include <gtest/gtest.h>
+
+#include "support/process.h"
+
+namespace brixolt {
+namespace {
+
+const char* kTwoOrders = R"([
+ {"id":17,"status":"processing","date_created":"2026-12-12T14:40:04","customer_note":"Bitte \"vorsichtig\"\nliefern",
+  "billing":{"first_name":"Max","last_name":"M\u00fcller","address_1":"Hauptstra\u00dfe 1","postcode":"50667",
+             "city":"K\u00f6ln","email":"max@example.test","phone":"0221 123456"},
+  "shipping":{"first_name":"Max","last_name":"M\u00fcller","address_1":"Lieferweg 2","postcode":"50668","city":"K\u00f6ln"},
+  "line_items":[{"sku":"1002","quantity":6,"total":"93.00"},{"sku":"A-7","quantity":1,"total":"12.50"}],
+  "total":"105.50","shipping_total":"0.00","payment_method_title":"Nachnahme"},
+ {"id":18,"date_created":"2026-12-12T15:00:00","customer_note":"",
+  "billing":{"first_name":"Eva","last_name":"Roth","address_1":"Weg 3","postcode":"1010","city":"Wien",
+             "email":"eva@example.test","phone":null},
+  "shipping":{"first_name":"","last_name":"","address_1":"","postcode":"","city":""},
+  "line_items":[],"total":"0.00","shipping_total":"4.90","payment_method_title":"Vorkasse"}
+])";
+
+TEST(BestellungenToText, WritesTheOrderListByteForByte) {
+  testsupport::TempFolder folder;
+  const std::string path = folder.File("bestellungen.txt");
+  testsupport::WriteAll(path, "alte Liste, viel länger als die neue ............................................");
+  std::vector<std::string> buffer{"Rest eines früheren Laufs"};
+  BestellungenToText(buffer, *platform::ParseJson(kTwoOrders), path);
+  const std::string expected =
+      "\xEF\xBB\xBF***Woo-Version ab 3.0.1**2019*Bestellliste WP-Shop REST\r\n"
+      "Bestellung 17\r\nBemerkung Bitte \\vorsichtig\\\nliefern\r\nDatum 2026-12-12T14:40:04\r\n"
+      "Zeit 2026-12-12T14:40:04\r\nVorname Max\r\nName Müller\r\nStrasse Hauptstraße 1\r\nPLZ 50667\r\n"
+      "Ort Köln\r\nEmail max@example.test\r\nTelefon 0221 123456\r\nFax \r\nLieferadresse Max\r\nName Müller\r\n"
+      "Strasse Lieferweg 2\r\nPLZ 50668\r\nOrt Köln\r\nGeb \r\nARTIKELLISTE\r\n"
+      "Artikelnummer 1002\r\nAnzahl 6\r\nPreis 93.00\r\nEND_ARTIKEL\r\n"
+      "Artikelnummer A-7\r\nAnzahl 1\r\nPreis 12.50\r\nEND_ARTIKEL\r\n"
+      "END_ARTIKELLISTE\r\nBrutto 105.50\r\nVersandkosten 0.00\r\nGesamtBrutto 105.50\r\nZahlungsart Nachnahme\r\n"
+      "END_BESTELLUNG\r\n"
+      "Bestellung 18\r\nBemerkung \r\nDatum 2026-12-12T15:00:00\r\nZeit 2026-12-12T15:00:00\r\nVorname Eva\r\n"
+      "Name Roth\r\nStrasse Weg 3\r\nPLZ 1010\r\nOrt Wien\r\nEmail eva@example.test\r\nTelefon null\r\nFax \r\n"
+      "Lieferadresse \r\nName \r\nStrasse \r\nPLZ \r\nOrt \r\nGeb \r\nARTIKELLISTE\r\nEND_ARTIKELLISTE\r\n"
+      "Brutto 0.00\r\nVersandkosten 4.90\r\nGesamtBrutto 0.00\r\nZahlungsart Vorkasse\r\nEND_BESTELLUNG\r\n"
+      "ENDE \r\n";
+  EXPECT_EQ(testsupport::ReadAll(path), expected);
+}
+
+TEST(BestellungenToText, AnEmptyListGivesTwoLinesAndAnErrorObjectWritesNothing) {
+  testsupport::TempFolder folder;
+  const std::string path = folder.File("bestellungen.txt");
+  std::vector<std::string> buffer;
+  BestellungenToText(buffer, *platform::ParseJson("[]"), path);
+  EXPECT_EQ(testsupport::ReadAll(path),
+            "\xEF\xBB\xBF***Woo-Version ab 3.0.1**2019*Bestellliste WP-Shop REST\r\nENDE \r\n");
+
+  const auto refusal = platform::ParseJson(
+      R"({"code":"woocommerce_rest_authentication_error","message":"Ung\u00fcltige Signatur.","data":{"status":401}})");
+  try {
+    BestellungenToText(buffer, *refusal, path);
+    FAIL() << "an error object is no order list";
+  } catch (const platform::JsonTypeError& error) {
+    EXPECT_NE(std::string(error.what()).find("woocommerce_rest_authentication_error"), std::string::npos);
+  }
+  EXPECT_EQ(testsupport::ReadAll(path),
+            "\xEF\xBB\xBF***Woo-Version ab 3.0.1**2019*Bestellliste WP-Shop REST\r\nENDE \r\n");
+}
+
+TEST(OrderNumberOfCommand, ReadsCharacters17To116AsANumber) {
+  EXPECT_EQ(OrderNumberOfCommand("SetBestellungen 4711"), 4711);
+  EXPECT_EQ(OrderNumberOfCommand("SetBestellungen_-12"), -12);
+  EXPECT_EQ(OrderNumberOfCommand("SetBestellungen 2147483647"), 2147483647);
+  for (const std::string bad : {"SetBestellungen", "SetBestellungen ", "SetBestellungen abc", "SetBestellungen 12x",
+                                "SetBestellungen 2147483648", "SetBestellungen  12"}) {
+    EXPECT_THROW(OrderNumberOfCommand(bad), std::runtime_error) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace brixolt

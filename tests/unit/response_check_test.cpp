@@ -1,0 +1,75 @@
+#include "brixolt/woocommerce/response_check.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_window.h"
+
+namespace brixolt {
+namespace {
+
+struct Case {
+  const char* what;
+  std::string answer;
+  bool refused;
+  std::string detail;  // empty: the answer's JSON text
+  std::string status;  // expected status line; empty: untouched
+  bool smallType;
+};
+
+TEST(TestAntwort, ClassifiesShopAnswers) {
+  const std::string longName(1200, '7');
+  const Case cases[] = {
+      {"existing term", R"({"code":"term_exists","message":"m","data":{"status":400,"resource_id":57}})", true, "57",
+       "", false},
+      {"existing term without resource_id", R"({"code":"term_exists","message":"a:b}}c"})", true,
+       R"(rm_exists","message""abc"})", "", false},
+      {"long existing term keeps 1000 characters from the colon",
+       R"({"code":"term_exists","data":{"resource_id":)" + longName + "}}", true, longName.substr(0, 999), "",
+       false},
+      {"code ending in rest_cannot_edit", R"({"code":"woocommerce_rest_cannot_edit","data":{"status":401}})", true,
+       "", "ERROR {\"code\":\"woocommerce_rest_cannot_edit\",\"data\":{\"status\":401}}", true},
+      {"page past the end keeps the type", R"({"code":"rest_post_invalid_page_number","data":{"status":400}})",
+       true, "", "ERROR {\"code\":\"rest_post_invalid_page_number\",\"data\":{\"status\":400}}", false},
+      {"list of id objects is accepted even with an error text inside",
+       R"([{"id":1,"name":"rest_invalid_json"},{"id":2}])", false, "",
+       "ERROR [{\"id\":1,\"name\":\"rest_invalid_json\"},{\"id\":2}]", true},
+      {"object beginning with id is accepted", R"({"id":7,"note":"rest_invalid_json"})", false, "",
+       "ERROR {\"id\":7,\"note\":\"rest_invalid_json\"}", true},
+      {"invalid product id object is accepted but shown",
+       R"({"woocommerce_rest_product_invalid_id":{"x":1}})", false, "",
+       "ERROR {\"woocommerce_rest_product_invalid_id\":{\"x\":1}}", true},
+      {"a wrong secret is refused", R"({"code":"woocommerce_rest_authentication_error","message":"Ung\u00fcltige Signatur.","data":{"status":401}})",
+       true, "", "ERROR {\"code\":\"woocommerce_rest_authentication_error\",\"message\":\"Ungültige Signatur.\",\"data\":{\"status\":401}}",
+       true},
+      {"an unknown order is refused", R"({"code":"woocommerce_rest_shop_order_invalid_id","message":"x","data":{"status":400}})",
+       true, "", "ERROR {\"code\":\"woocommerce_rest_shop_order_invalid_id\",\"message\":\"x\",\"data\":{\"status\":400}}",
+       true},
+      {"a code without an error status passes", R"({"code":"x","data":{"status":200}})", false, "", "", false},
+      {"a plain value passes", R"({"value":"Fusszeile"})", false, "", "", false},
+      {"an empty list passes", "[]", false, "", "", false},
+  };
+  for (const Case& c : cases) {
+    testsupport::FakeWindow window;
+    StatusLine status(window);
+    const auto answer = platform::ParseJson(c.answer);
+    ASSERT_TRUE(answer.has_value()) << c.what;
+    std::string detail = "alt";
+    EXPECT_EQ(TestAntwort(*answer, detail, status), c.refused) << c.what;
+    EXPECT_EQ(detail, c.detail.empty() ? platform::JsonText(*answer) : c.detail) << c.what;
+    EXPECT_EQ(status.Text(), c.status) << c.what;
+    EXPECT_EQ(window.smallType, c.smallType) << c.what;
+  }
+}
+
+TEST(TestAntwort, SmallTypeStaysOnceSet) {
+  testsupport::FakeWindow window;
+  StatusLine status(window);
+  std::string detail;
+  TestAntwort(*platform::ParseJson(R"({"code":"rest_invalid_json","data":{"status":400}})"), detail, status);
+  status.Set("fertig");
+  EXPECT_TRUE(status.SmallType());
+  EXPECT_TRUE(window.smallType);
+}
+
+}  // namespace
+}  // namespace brixolt
