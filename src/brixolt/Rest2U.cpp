@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "brixolt/branches.h"
 #include "brixolt/job_file.h"
 #include "brixolt/woocommerce/orders.h"
 #include "platform/files.h"
@@ -123,7 +124,7 @@ int TForm17::RunBefehl() {
   const std::string head = CommandHead();
 
   if (command == "TVMAIL" && !RefuseIncompleteTextBlock()) {
-    throw std::runtime_error("Der Befehl TVMAIL ist in dieser Version noch nicht verfügbar.");
+    if (!RunMailFooter(*this)) return 0;
   }
   if (command == "SetEinstellungen") {
     SetField(platform::JobField::EURL, EURL, EURL + "/settings/advanced");
@@ -138,17 +139,21 @@ int TForm17::RunBefehl() {
     // A refused completion leaves its error on the status line.
     if (!WooSetBestellungErledigt(access_, ShopGes, orderNumber)) ShowStatus("OK");
   }
-  for (const char* page : {"SetAGB", "SetVERS", "SetDATS"}) {
+  for (const std::string_view page : {"SetAGB", "SetVERS", "SetDATS"}) {
     if (head == page && !RefuseIncompleteTextBlock()) {
-      throw std::runtime_error(std::string("Der Befehl ") + page + " ist in dieser Version noch nicht verfügbar.");
+      if (!RunPageCommand(*this, page)) return 0;
     }
   }
   if (head == "PRODAnl") {
-    throw std::runtime_error("Der Befehl PRODAnl ist in dieser Version noch nicht verfügbar.");
+    switch (RunCatalogueUpload(*this)) {
+      case CatalogueEnd::Completed: break;
+      case CatalogueEnd::StoppedEarly: return 0;
+      case CatalogueEnd::Cancelled: return -1;
+    }
   }
-  for (const char* pictures : {"PICSUpl", "PICSUplALL", "PICSDelALL"}) {
+  for (const std::string_view pictures : {"PICSUpl", "PICSUplALL", "PICSDelALL"}) {
     if (head == pictures && !RefuseIncompleteTextBlock()) {
-      throw std::runtime_error(std::string("Der Befehl ") + pictures + " ist in dieser Version noch nicht verfügbar.");
+      if (!RunPictureCommand(*this, pictures)) return 0;
     }
   }
   FinalBlock();

@@ -34,6 +34,12 @@ class TForm17 {
   // code: 0 where the window closes by itself, 1 where it stays open.
   int Run();
 
+  // What the command branches reach through the main window.
+  void ShowStatus(std::string_view text);  // and let messages run
+  void WriteOutcome(const std::string& line);
+  platform::Window& window() { return window_; }
+  ShopAccess& access() { return access_; }
+
   TShopGes ShopGes;
   std::vector<std::string> MemoArr;
   std::vector<std::string> Memo2;  // the order list
@@ -44,15 +50,11 @@ class TForm17 {
   std::string EURL, ECK, ECS, ecmd, Eofn, eZus, eZus2, eZus3;
 
  private:
-  enum class BranchEnd { Completed, StoppedEarly };
-
-  void ShowStatus(std::string_view text);  // and let messages run
   void SetField(platform::JobField field, std::string& member, std::string value);
   void TakeKeyLines(const std::vector<std::string>& lines);
   void ReadArticleJob(const std::string& path);
   void ReadTextJob(const std::string& path);
   void FinalBlock();
-  void WriteOutcome(const std::string& line);
   std::string CommandHead() const;
   bool RefuseIncompleteTextBlock();
 
