@@ -1,0 +1,113 @@
+// Brixolt as Korvanel starts it: exit code, standard error and the outcome
+// file's bytes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/process.h"
+
+namespace {
+
+using testsupport::ReadAll;
+using testsupport::WriteAll;
+
+class JobTest : public ::testing::Test {
+ protected:
+  testsupport::TempFolder folder;
+  std::string outcome = folder.File("ergebnis.txt");
+
+  std::string WriteJob(const std::string& name, const std::string& what, const std::string& rest = "",
+                       const std::string& host = "http://127.0.0.1:9/wp-json/wc/v3") {
+    WriteAll(folder.File(name),
+             "host|" + host + "\r\nuser|ck_geheim\r\npw|cs_geheim\r\nwhat|" + what + "\r\nfn|" + outcome + "\r\n" + rest);
+    return folder.File(name);
+  }
+
+  testsupport::ProgramResult Brixolt(std::vector<std::string> arguments) {
+    return testsupport::Run({testsupport::BinaryPath("brixolt"), std::move(arguments)});
+  }
+};
+
+TEST_F(JobTest, UnknownOrEmptyCommandEndsWithOk) {
+  for (const std::string what : {"", "Unbekannt"}) {
+    const auto result = Brixolt({"-fn:=" + WriteJob("auftrag.txt", what)});
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(ReadAll(outcome), "OK\r\n");
+    EXPECT_NE(result.standardError.find("fertig\n"), std::string::npos);
+  }
+}
+
+TEST_F(JobTest, SetEinstellungenShowsTheSettingsAddress) {
+  const auto result = Brixolt({"-fn:=" + WriteJob("auftrag.txt", "SetEinstellungen")});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.standardError.find("http://127.0.0.1:9/wp-json/wc/v3/settings/advanced"), std::string::npos);
+  EXPECT_EQ(ReadAll(outcome), "OK\r\n");
+  EXPECT_EQ(result.standardError.find("geheim"), std::string::npos) << "no secret on the console";
+}
+
+TEST_F(JobTest, AnExistingOutcomeFileIsReplacedWhole) {
+  WriteAll(outcome, "ERROR abgebrochen\r\nund noch viel mehr\r\n");
+  EXPECT_EQ(Brixolt({"-fn:=" + WriteJob("auftrag.txt", "x")}).exitCode, 0);
+  EXPECT_EQ(ReadAll(outcome), "OK\r\n");
+  // Nothing of the temporary file stays behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
+}
+
+TEST_F(JobTest, UnusableArgumentsDoNothingAndLeaveTheWindowOpen) {
+  const std::string job = WriteJob("auftrag.txt", "SetEinstellungen");
+  for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"-FN:=" + job}, {job}, {""}}) {
+    const auto result = Brixolt(arguments);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_FALSE(ReadAll(outcome).has_value());
+  }
+}
+
+TEST_F(JobTest, ArticleJobWithIncompleteBlockFailsWithoutOutcome) {
+  std::string lines;
+  for (int i = 6; i <= 30; ++i) lines += "tag|" + std::to_string(i) + "\r\n";
+  WriteJob("artikel1.txt", "PRODAnl", lines);
+  const auto result = Brixolt({"-fn:=" + folder.File("artikel|||.txt")});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.standardError.find("Zeilenindex"), std::string::npos) << result.standardError;
+  EXPECT_FALSE(ReadAll(outcome).has_value());
+}
+
+TEST_F(JobTest, ContentCommandWithoutEndMarkerSendsNothing) {
+  // Had it tried to send, the closed port would have ended it with a
+  // transport error instead.
+  const auto result = Brixolt({"-fn:=" + WriteJob("auftrag.txt", "SetAGB", "TXT_ANF\r\nAGB-Text\r\n")});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(ReadAll(outcome), "ERROR\r\n");
+  EXPECT_NE(result.standardError.find("ERROR "), std::string::npos);
+  EXPECT_NE(result.standardError.find("TXT_END"), std::string::npos);
+  EXPECT_EQ(result.standardError.find("REST-Anforderung"), std::string::npos);
+}
+
+TEST_F(JobTest, TextJobThatCannotBeReadNamesTheFile) {
+  const auto result = Brixolt({"-fn:=" + folder.File("fehlt.txt")});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.standardError.find("fehlt.txt"), std::string::npos);
+}
+
+TEST_F(JobTest, BadInputNeverCrashes) {
+  std::string garbage;
+  for (long long i = 0; i < 3'000'000; ++i) garbage.push_back(static_cast<char>((i * 7919) % 251));
+  WriteAll(folder.File("müll1.txt"), garbage);
+  WriteAll(folder.File("müll.txt"), garbage);
+  const std::string longLine(1 << 20, 'x');
+  WriteAll(folder.File("lang.txt"), "host|" + longLine + "\r\nuser|u\r\npw|p\r\nwhat|" + longLine + "\r\nfn|" + outcome + "\r\n");
+  const std::vector<std::vector<std::string>> runs{
+      {"-fn:=" + folder.File("müll|||.txt")},
+      {"-fn:=" + folder.File("müll.txt")},
+      {"-fn:=" + folder.File("lang.txt")},
+      {"-fn:=" + std::string(5000, 'a')},
+      {"-fn:=\xFF\xFE\xC3"},
+  };
+  for (const auto& arguments : runs) {
+    const auto result = Brixolt(arguments);
+    EXPECT_EQ(result.signal, 0) << arguments[0].substr(0, 40);
+    EXPECT_FALSE(result.timedOut);
+  }
+}
+
+}  // namespace
