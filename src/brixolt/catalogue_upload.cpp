@@ -1,12 +1,150 @@
-#include <stdexcept>
+#include "brixolt/catalogue_upload.h"
 
 #include "brixolt/Rest2U.h"
-#include "brixolt/branches.h"
+#include "brixolt/woocommerce/category_writes.h"
+#include "brixolt/woocommerce/numbers.h"
+#include "brixolt/woocommerce/product_writes.h"
+#include "brixolt/woocommerce/response_check.h"
 
 namespace brixolt {
 
-CatalogueEnd RunCatalogueUpload(TForm17&) {
-  throw std::runtime_error("Der Befehl PRODAnl ist in dieser Version noch nicht verfügbar.");
+CatalogueEnd RunCatalogueUpload(TForm17& form) { return CatalogueUpload(form).Run(); }
+
+CatalogueUpload::CatalogueUpload(TForm17& form) : form_(form), shop_(form.ShopGes), access_(form.access()) {}
+
+CatalogueEnd CatalogueUpload::Run() {
+  form_.ShowStatus("Shop einlesen");
+  if (WooGetKategorien(access_, shop_, *WPAllKats) == -1) return CatalogueEnd::StoppedEarly;
+  form_.TestAbbruch();
+  for (int page = 1; page <= 5; ++page) {
+    WooGetArtikel(access_, shop_, *WPAllArtikel, *WPAllKats, page);
+    form_.TestAbbruch();
+  }
+  if (shop_.total == 0) {
+    // The clean-up would empty the shop's whole catalogue.
+    form_.ShowStatus("ERROR Der Auftrag enthält keine Artikel; im Shop wurde nichts gelöscht oder geändert.");
+    return CatalogueEnd::Completed;
+  }
+  if (shop_.total != 1) {
+    form_.ShowStatus("unnötige Dinge löschen");
+    DelUnnoetigeKats();
+    DelUnnoetigeArtikel();
+    form_.window().ProcessMessages();
+    if (form_.abbrechen) return Cancelled();
+  }
+  if (!CategoryPass() || !ProductPass()) return Cancelled();
+  return katid != 0 ? CatalogueEnd::StoppedEarly : CatalogueEnd::Completed;
+}
+
+CatalogueEnd CatalogueUpload::Cancelled() {
+  form_.WriteOutcome("ERROR abgebrochen");
+  return CatalogueEnd::Cancelled;
+}
+
+bool CatalogueUpload::CategoryPass() {
+  platform::Window& window = form_.window();
+  window.SetProgressMax(shop_.total);
+  for (int i = 1; i <= shop_.total; ++i) {
+    if (form_.abbrechen) return false;
+    window.SetProgressPosition(i);
+    window.ShowProgress(true);
+    const TShopartikel& artikel = shop_.artikel[static_cast<std::size_t>(i)];
+    HKatid = 0;
+    KatPos = TryToInt(artikel.KPOS).value_or(0);
+    HKatPos = TryToInt(artikel.HKPOS).value_or(0);
+    Hkatname = artikel.pHKat;
+    katname = artikel.pKat;
+    form_.eZus2 = Hkatname;
+    window.ShowField(platform::JobField::eZus2, Hkatname);
+    form_.eZus3 = katname;
+    window.ShowField(platform::JobField::eZus3, katname);
+    form_.ShowStatus("bearbeite Kat. " + Hkatname);
+    try {
+      const std::string mainName = Hkatname;
+      const std::string subName = katname;
+      if (!mainName.empty()) HKatid = SucheOderLegeanKat(mainName, 0, KatPos, HKatPos, Hkatname, Hkatslug);
+      katid = SucheOderLegeanKat(subName, HKatid, KatPos, HKatPos, katname, katslug);
+    } catch (const ShopRefusal& refusal) {
+      throw ShopRefusal("Artikel \"" + artikel.pANR + "\": " + refusal.what());
+    }
+  }
+  return true;
+}
+
+bool CatalogueUpload::ProductPass() {
+  platform::Window& window = form_.window();
+  window.SetProgressMax(shop_.total);
+  for (int i = 1; i <= shop_.total; ++i) {
+    if (form_.abbrechen) return false;
+    window.SetProgressPosition(i);
+    window.ShowProgress(true);
+    const TShopartikel& artikel = shop_.artikel[static_cast<std::size_t>(i)];
+    form_.eZus = artikel.pANR;
+    window.ShowField(platform::JobField::eZus, artikel.pANR);
+    form_.ShowStatus("bearbeite " + artikel.pANR);
+    ShowPicture(artikel.picPath);
+    katid = SucheOderLegeanArtikel(artikel.pANR);
+    if (katid != 0) break;
+  }
+  return true;
+}
+
+void CatalogueUpload::ShowPicture(const std::string& picPath) {
+  const std::string file = picPath.substr(0, picPath.find('>'));
+  if (!file.empty()) form_.window().ShowPicture(file);
+}
+
+int CatalogueUpload::SucheOderLegeanKat(const std::string& kat, int HauptkatId, int KatPOS, int HKatPOS,
+                                        std::string& Katnam, std::string& katslugOut) {
+  KategorieErgebnis step{false, 0, Katnam, katslugOut};
+  TWPKategorie row;
+  int rowNumber = 0;
+  if (SucheKatName(kat, *WPAllKats, row, rowNumber)) step.katid = ToInt(row.id, "Kategorie-Id");
+  int result = step.katid;
+  if (step.katid == 0) WooPostKategorie(access_, shop_, kat, HauptkatId, step);
+  KatUnveraendert(*WPAllKats, kat, HauptkatId, KatPOS, HKatPOS, step.unveraendert);
+  if (!step.unveraendert) {
+    WooPutKategorie(access_, shop_, *WPAllKats, kat, HauptkatId, KatPOS, HKatPOS, step);
+    result = step.katid;
+  }
+  Katnam = step.Katnam;
+  katslugOut = step.katslug;
+  return result;
+}
+
+int CatalogueUpload::SucheOderLegeanArtikel(const std::string& anr) {
+  int id = 0;
+  TWPArtikel row;
+  int rowNumber = 0;
+  if (SucheWPArtikel(anr, *WPAllArtikel, row, rowNumber)) id = ToInt(row.id, "Artikel-Id");
+  try {
+    if (id == 0) WooPostArtikel(access_, shop_, anr, id);
+  } catch (const ShopRefusal& refusal) {
+    throw ShopRefusal("Artikel \"" + anr + "\": " + refusal.what());
+  }
+  int result = WooPutArtikel(access_, shop_, *WPAllKats, anr, id, false);
+  if (result == -2) result = WooPutArtikel(access_, shop_, *WPAllKats, anr, id, true);
+  return result;
+}
+
+int CatalogueUpload::DelUnnoetigeKats() {
+  for (int i = 1; i <= WPAllKats->total; ++i) {
+    const TWPKategorie& row = WPAllKats->Kat[static_cast<std::size_t>(i)];
+    form_.LHinw.Set("Prüfe: " + row.name);
+    form_.window().ProcessMessages();
+    WooDelKategorie(access_, shop_, row.name, ToInt(row.id, "Kategorie-Id"));
+  }
+  return 0;
+}
+
+int CatalogueUpload::DelUnnoetigeArtikel() {
+  for (int i = 1; i <= WPAllArtikel->total; ++i) {
+    const TWPArtikel& row = WPAllArtikel->artikel[static_cast<std::size_t>(i)];
+    form_.LHinw.Set("Prüfe: " + row.pANR);
+    form_.window().ProcessMessages();
+    WooDelArtikel(access_, shop_, row.pANR, ToInt(row.id, "Artikel-Id"));
+  }
+  return 0;
 }
 
 }  // namespace brixolt

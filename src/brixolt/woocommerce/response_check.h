@@ -1,6 +1,7 @@
 // TestAntwort: does the shop's answer refuse what was asked?
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 #include "brixolt/woocommerce/status_line.h"
@@ -11,6 +12,13 @@ namespace brixolt {
 // True when the answer is refused (a shop error, or an existing term). The
 // detail is the answer's JSON text, or for an existing term that term's id.
 // Known errors are shown as "ERROR " and the answer in the status line.
+// A refusal the job cannot go on from (a create refused for another reason
+// than an existing item); its message carries the shop's answer.
+class ShopRefusal : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 bool TestAntwort(const platform::JsonValue& answer, std::string& detail, StatusLine& LHinw);
 
 }  // namespace brixolt

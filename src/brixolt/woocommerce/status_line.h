@@ -19,6 +19,9 @@ class StatusLine {
   // Small regular type for long shop answers; stays for the rest of the run.
   void UseSmallType();
   bool SmallType() const { return smallType_; }
+  // The main window behind the status line, for operations that let
+  // pending messages run between items.
+  platform::Window& window() { return window_; }
 
  private:
   platform::Window& window_;

@@ -1,0 +1,42 @@
+// The catalogue upload (PRODAnl): the shop's categories and products follow
+// the article table of the job.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "brixolt/branches.h"
+#include "brixolt/woocommerce/catalogue_tables.h"
+
+namespace brixolt {
+
+class TForm17;
+
+class CatalogueUpload {
+ public:
+  explicit CatalogueUpload(TForm17& form);
+  CatalogueEnd Run();
+
+  int SucheOderLegeanKat(const std::string& kat, int HauptkatId, int KatPOS, int HKatPOS, std::string& Katnam,
+                         std::string& katslug);
+  int SucheOderLegeanArtikel(const std::string& anr);
+  int DelUnnoetigeKats();
+  int DelUnnoetigeArtikel();
+
+  std::unique_ptr<TWPAllKats> WPAllKats = std::make_unique<TWPAllKats>();
+  std::unique_ptr<TWPAllArtikel> WPAllArtikel = std::make_unique<TWPAllArtikel>();
+
+ private:
+  bool CategoryPass();  // false when cancelled
+  bool ProductPass();   // false when cancelled
+  CatalogueEnd Cancelled();
+  void ShowPicture(const std::string& picPath);
+
+  TForm17& form_;
+  TShopGes& shop_;
+  ShopAccess& access_;
+  int HKatid = 0, katid = 0, HKatPos = 0, KatPos = 0;
+  std::string Hkatname, katname, Hkatslug, katslug;
+};
+
+}  // namespace brixolt

@@ -1,0 +1,30 @@
+// Creating, updating and deleting the shop's product categories.
+#pragma once
+
+#include <string>
+
+#include "brixolt/woocommerce/catalogue_tables.h"
+
+namespace brixolt {
+
+// Outputs of one find-or-create run of a category.
+struct KategorieErgebnis {
+  bool unveraendert = false;  // the unchanged flag
+  int katid = 0;
+  std::string Katnam;   // JSON text of the answer's name
+  std::string katslug;  // JSON text of the answer's slug
+};
+
+void WooPostKategorie(ShopAccess& access, const TShopGes& ShopGes, const std::string& name, int parentId,
+                      KategorieErgebnis& result);
+void WooPutKategorie(ShopAccess& access, const TShopGes& ShopGes, TWPAllKats& WPAllKats, const std::string& name,
+                     int parentId, int KatPOS, int HKatPOS, KategorieErgebnis& result);
+void WooDelKategorie(ShopAccess& access, const TShopGes& ShopGes, const std::string& name, int id);
+void KatUnveraendert(const TWPAllKats& WPAllKats, const std::string& name, int parentId, int KatPOS, int HKatPOS,
+                     bool& unveraendert);
+// The first article (1 to total) whose pKat or pHKat is the name, else 0.
+int KatBenutzt(const TShopGes& ShopGes, const std::string& name);
+
+std::string KategorieBody(const std::string& name, int parentId, int KatPOS, int HKatPOS);
+
+}  // namespace brixolt
