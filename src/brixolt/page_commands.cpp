@@ -1,17 +1,60 @@
-#include <stdexcept>
+#include <array>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "brixolt/Rest2U.h"
 #include "brixolt/branches.h"
+#include "brixolt/woocommerce/pages.h"
 
 namespace brixolt {
+namespace {
 
-bool RunMailFooter(TForm17&) {
-  throw std::runtime_error("Der Befehl TVMAIL ist in dieser Version noch nicht verfügbar.");
+struct PageCommand {
+  std::string_view command;
+  std::vector<std::string_view> fragments;  // tried in this order
+  std::string_view renewed;
+  std::string_view notFound;
+};
+
+const std::array<PageCommand, 3> kPageCommands{{
+    {"SetAGB", {"agb"}, "AGB erneuert", "ERROR keine Seite mit \"agb\" gefunden"},
+    {"SetVERS", {"versand", "iefer", "ahlun"}, "Versandbedingungen erneuert",
+     "ERROR keine Seite mit \"versand\", \"iefer\" oder \"ahlun\" gefunden"},
+    {"SetDATS", {"atensch"}, "Datenschutz erneuert", "ERROR keine Seite mit \"atensch\" gefunden"},
+}};
+
+}  // namespace
+
+bool RunMailFooter(TForm17& form) {
+  std::string value;  // what the shop reports back; nobody reads it
+  WooPutMailFusszeile(form.access(), form.ShopGes, value);
+  return true;
 }
 
-bool RunPageCommand(TForm17&, std::string_view command) {
-  throw std::runtime_error("Der Befehl " + std::string(command) + " ist in dieser Version noch nicht verfügbar.");
+bool RunPageCommand(TForm17& form, std::string_view command) {
+  const PageCommand* page = nullptr;
+  for (const PageCommand& candidate : kPageCommands) {
+    if (candidate.command == command) page = &candidate;
+  }
+  if (page == nullptr) return true;
+
+  form.ShowStatus("Seiten einlesen");
+  const auto WPAllPages = std::make_unique<TWPAllPages>();
+  WooGetSeiten(form.access(), form.ShopGes, *WPAllPages);
+
+  int id = 0;
+  for (const std::string_view fragment : page->fragments) {
+    if (id != 0) break;
+    SucheSeite(fragment, *WPAllPages, id);
+  }
+  if (id == 0) {
+    form.ShowStatus(page->notFound);
+    return true;
+  }
+  if (WooPutSeite(form.access(), form.ShopGes, id) != 0) return false;
+  form.ShowStatus(page->renewed);
+  return true;
 }
 
 }  // namespace brixolt

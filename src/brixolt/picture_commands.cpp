@@ -1,13 +1,35 @@
-#include <stdexcept>
+#include <memory>
 #include <string>
 
 #include "brixolt/Rest2U.h"
 #include "brixolt/branches.h"
+#include "brixolt/woocommerce/media.h"
 
 namespace brixolt {
 
-bool RunPictureCommand(TForm17&, std::string_view command) {
-  throw std::runtime_error("Der Befehl " + std::string(command) + " ist in dieser Version noch nicht verfügbar.");
+bool RunPictureCommand(TForm17& form, std::string_view command) {
+  form.ShowStatus("Einlesen der Bildinfos");
+  form.TestAbbruch();
+  const auto WPAllPics = std::make_unique<TWPAllPics>();
+  bool readWhole = true;
+  for (int page = 1; page <= 5; ++page) {
+    readWhole = WooGetBilder(form.access(), form.ShopGes, *WPAllPics, page) && readWhole;
+    form.TestAbbruch();
+  }
+  if (!readWhole) {
+    // Without the shop's list every picture would count as missing: an upload
+    // would pile up copies, a deletion would delete nothing and say "OK".
+    if (!form.LHinw.ShowsError()) form.ShowStatus("ERROR Die Bildinfos des Shops konnten nicht gelesen werden.");
+    return true;
+  }
+
+  if (command == "PICSUpl" || command == "PICSUplALL") {
+    std::string result;  // the last upload's link; nobody reads it
+    WooPostBilder(form, form.ShopGes, *WPAllPics, result);
+  } else if (command == "PICSDelALL") {
+    WooDelAlleBilder(form, form.ShopGes, *WPAllPics, true);
+  }
+  return true;
 }
 
 }  // namespace brixolt

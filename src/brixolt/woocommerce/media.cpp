@@ -1,0 +1,303 @@
+#include "brixolt/woocommerce/media.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "brixolt/Rest2U.h"
+#include "brixolt/woocommerce/response_check.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/picture.h"
+#include "platform/text.h"
+
+namespace brixolt {
+namespace {
+
+constexpr int kPageSize = 100;
+
+int MediaId(const std::string& text) {
+  int number = 0;
+  const char* end = text.data() + text.size();
+  const auto [rest, error] = std::from_chars(text.data(), end, number);
+  if (text.empty() || error != std::errc() || rest != end) {
+    throw std::runtime_error("'" + text + "' ist keine gültige Bild-Id.");
+  }
+  return number;
+}
+
+std::string MemberOrEmpty(const platform::JsonValue* object, std::string_view name) {
+  const platform::JsonValue* value = object != nullptr ? object->Find(name) : nullptr;
+  return value != nullptr ? platform::MemberText(*value) : std::string();
+}
+
+std::string_view AfterLastSlash(std::string_view filename) {
+  const std::size_t slash = filename.rfind('/');
+  return slash == std::string_view::npos ? filename : filename.substr(slash + 1);
+}
+
+bool IsPastTheEnd(const platform::JsonValue& answer) {
+  const platform::JsonValue* code = answer.Find("code");
+  return code != nullptr && code->IsString() && code->text() == "rest_post_invalid_page_number";
+}
+
+// Up to two digits (four for the year), nothing else.
+std::optional<int> Number(std::string_view text, std::size_t maxDigits) {
+  if (text.empty() || text.size() > maxDigits) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// Days from 1970-01-01 to the given civil date (proleptic Gregorian).
+long long DaysFromCivil(int year, int month, int day) {
+  year -= month <= 2 ? 1 : 0;
+  const int era = (year >= 0 ? year : year - 399) / 400;
+  const int yearOfEra = year - era * 400;
+  const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return static_cast<long long>(era) * 146097 + dayOfEra - 719468;
+}
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// The list entry (or the header) that failed; the run goes on after a pause.
+void ShowFailure(TForm17& form, const std::string& working) {
+  form.ShowStatus("Fehler bei : " + working);
+  form.window().Pause(1000);
+}
+
+void DeleteMedia(RestFrame& frame, const TWPPic& item) {
+  frame.SetResource("/media/" + std::to_string(MediaId(item.id)) + "?force=true");
+  const RestAnswer answer = frame.Execute();
+  answer.Json();  // not examined, but it must be JSON
+}
+
+// One DELETE frame, its address set per item.
+RestFrame DeleteFrame(TForm17& form, const TShopGes& ShopGes) {
+  RestFrame frame(form.access(), ShopGes);
+  frame.AddParameter("force", "true", ParamKind::UrlSegment);
+  frame.SetMethod(Method::DELETE);
+  return frame;
+}
+
+// Looks the name up, says so, and deletes what it found.
+void DeleteByName(TForm17& form, RestFrame& frame, const std::string& name, const TWPAllPics& WPAllPics) {
+  TWPPic found;
+  int row = 0;
+  const bool inShop = SucheBild(name, WPAllPics, found, row);
+  form.ShowStatus("Lösche " + name);
+  if (inShop) DeleteMedia(frame, found);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ picture list
+
+std::vector<std::string> PictureListEntries(std::string_view list) {
+  std::vector<std::string> pieces = platform::Split(list, '|');
+  if (pieces.size() < 2) return {};
+  pieces.erase(pieces.begin());
+  if (list.ends_with('|')) pieces.pop_back();
+  return pieces;
+}
+
+PictureEntry CutEntry(std::string_view entry) {
+  const std::vector<std::string> parts = platform::Split(entry, '>');
+  return {parts[0], parts.size() > 1 ? parts[1] : std::string()};
+}
+
+// ---------------------------------------------------------- timestamp rule
+
+std::string DatumUmstellen(std::string_view text) {
+  const std::string plain = platform::ReplaceAll(platform::ReplaceAll(text, "'", ""), "\"", "");
+  auto at = [&plain](std::size_t first, std::size_t count) { return platform::Utf16Mid(plain, first - 1, count); };
+  return at(9, 2) + "." + at(6, 2) + "." + at(1, 4) + " " + at(12, 2) + ":" + at(15, 2) + ":" + at(18, 2);
+}
+
+std::optional<long long> ReadDatumZeit(std::string_view text) {
+  // day.month.year hour:minute:second
+  static constexpr char kSeparators[] = {'.', '.', ' ', ':', ':'};
+  static constexpr std::size_t kDigits[] = {2, 2, 4, 2, 2, 2};
+  std::optional<int> field[6];
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < 6; ++i) {
+    const std::size_t end = i < 5 ? text.find(kSeparators[i], start) : text.size();
+    if (end == std::string_view::npos) return std::nullopt;
+    field[i] = Number(text.substr(start, end - start), kDigits[i]);
+    if (!field[i]) return std::nullopt;
+    start = end + 1;
+  }
+  const int day = *field[0], month = *field[1], year = *field[2];
+  const int hour = *field[3], minute = *field[4], second = *field[5];
+  if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
+  if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+bool IsDue(const TWPPic* inShop, long long listTime) {
+  if (inShop == nullptr || inShop->modified.empty()) return true;
+  const auto shopTime = ReadDatumZeit(DatumUmstellen(platform::ReplaceAll(inShop->modified, "T", " ")));
+  return !shopTime || *shopTime < listTime;
+}
+
+// ------------------------------------------------------------ shop's side
+
+bool WooGetBilder(ShopAccess& access, const TShopGes& ShopGes, TWPAllPics& WPAllPics, int page) {
+  if (WPAllPics.total != (page - 1) * kPageSize) return true;
+  RestFrame frame(access, ShopGes);
+  frame.SetResource("/media/");
+  frame.AddParameter("per_page", std::to_string(kPageSize));
+  frame.AddParameter("page", std::to_string(page));
+  frame.SetMethod(Method::GET);
+  const RestAnswer answer = frame.Execute();
+  if (page == 1) WPAllPics.total = 0;
+  const platform::JsonValue& reply = answer.Json();
+  if (IsPastTheEnd(reply)) return true;
+  std::string detail;
+  if (TestAntwort(reply, detail, access.LHinw)) return false;
+  int row = (page - 1) * kPageSize;
+  for (const platform::JsonValue& media : platform::ExpectArray(reply, reply).elements()) {
+    if (++row > TWPAllPics::kRows) {
+      throw std::runtime_error("Die Bildtabelle fasst höchstens " + std::to_string(TWPAllPics::kRows) + " Bilder.");
+    }
+    WPAllPics.total = row;
+    JsonToBild(platform::ExpectObject(media, reply), WPAllPics, row);
+  }
+  return true;
+}
+
+void JsonToBild(const platform::JsonValue& media, TWPAllPics& WPAllPics, int row) {
+  TWPPic& pic = WPAllPics.pic[static_cast<std::size_t>(row)];
+  pic.deleted = false;
+  pic.id = MemberOrEmpty(&media, "id");
+  pic.slug = MemberOrEmpty(&media, "slug");
+  pic.link = MemberOrEmpty(&media, "link");
+  pic.source_url = MemberOrEmpty(&media, "source_url");
+  pic.post = MemberOrEmpty(&media, "post");
+  pic.date = MemberOrEmpty(&media, "date");
+  pic.modified = MemberOrEmpty(&media, "modified");
+  const platform::JsonValue* details = media.Find("media_details");
+  if (details != nullptr && !details->IsObject()) details = nullptr;
+  pic.height = MemberOrEmpty(details, "height");
+  pic.width = MemberOrEmpty(details, "width");
+  pic.filename = MemberOrEmpty(details, "file");
+  const platform::JsonValue* guid = media.Find("guid");
+  if (guid != nullptr && !guid->IsObject()) guid = nullptr;
+  pic.guid = MemberOrEmpty(guid, "rendered");
+}
+
+bool SucheBild(std::string_view name, const TWPAllPics& WPAllPics, TWPPic& found, int& row) {
+  found = TWPPic{};
+  for (int r = 1; r <= WPAllPics.total; ++r) {
+    const TWPPic& pic = WPAllPics.pic[static_cast<std::size_t>(r)];
+    if (AfterLastSlash(pic.filename) == name) {
+      found = pic;
+      row = r;
+      return true;
+    }
+  }
+  return false;
+}
+
+void WooDelAlteBilder(TForm17& form, const TShopGes& ShopGes, std::string_view name, const TWPAllPics& WPAllPics) {
+  RestFrame frame = DeleteFrame(form, ShopGes);
+  form.ShowStatus("Löschen der alten Bilder");
+  if (name.empty()) return;
+  std::string copy(name);
+  const std::string_view steps[][2] = {
+      {"", ""}, {".jpg", "-1.jpg"}, {"-1.jpg", "-2.jpg"}, {"-2.jpg", "-3.jpg"}, {"-3.jpg", "-4.jpg"}};
+  for (const auto& step : steps) {
+    if (!step[0].empty()) copy = platform::ReplaceAll(copy, step[0], step[1]);
+    DeleteByName(form, frame, copy, WPAllPics);
+  }
+}
+
+void WooPostBilder(TForm17& form, const TShopGes& ShopGes, const TWPAllPics& WPAllPics, std::string& result) {
+  RestFrame frame(form.access(), ShopGes);
+  frame.SetResource("/media");
+  frame.SetMethod(Method::POST);
+  const std::vector<std::string> entries = PictureListEntries(ShopGes.Page);
+  form.window().SetProgressMax(static_cast<int>(entries.size()));
+  form.window().ShowProgress(true);
+
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    form.window().SetProgressPosition(static_cast<int>(i + 1));
+    form.TestAbbruch();
+    const PictureEntry entry = CutEntry(entries[i]);
+    const std::string path = platform::ReplaceAll(platform::ReplaceAll(entry.path, "\"", ""), "\r\n", "");
+    if (path.empty()) continue;
+    const platform::PathParts parts = platform::SplitPath(path);
+    TWPPic found;
+    int row = 0;
+    const bool inShop = SucheBild(parts.name, WPAllPics, found, row);
+    // Without a time there is no telling whether the shop's copy is older.
+    const auto listTime = ReadDatumZeit(DatumUmstellen(entry.timestamp));
+    if (!listTime) {
+      ShowFailure(form, path);
+      continue;
+    }
+    if (!IsDue(inShop ? &found : nullptr, *listTime)) continue;
+
+    WooDelAlteBilder(form, ShopGes, parts.name, WPAllPics);
+    std::string working = path;
+    try {
+      frame.ClearParameters();  // the previous picture's bytes go now
+      if (!parts.folder.empty()) platform::SetCurrentFolder(parts.folder);
+      if (!platform::CanShowPicture(path)) throw std::runtime_error("kein anzeigbares Bild");
+      form.window().ShowPicture(path);
+      std::string bytes = platform::ReadFileBytes(path);
+      form.ShowStatus("upload: " + parts.name);
+      working = "attachment; filename=" + parts.name;
+      for (const char c : working) {
+        // A line break would end the header line and start another.
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) throw std::runtime_error("Steuerzeichen im Dateinamen");
+      }
+      frame.AddParameter("Content-Disposition", working, ParamKind::Header, true);
+      frame.AddBody(std::move(bytes), "text/plain");
+      const RestAnswer answer = frame.Execute();
+      const platform::JsonValue& reply = platform::ExpectObject(answer.Json(), answer.Json());
+      std::string detail;
+      if (TestAntwort(reply, detail, form.LHinw)) {
+        result.clear();
+      } else {
+        const platform::JsonValue* link = reply.Find("link");
+        if (link == nullptr) throw std::runtime_error("Antwort ohne link");
+        result = platform::JsonText(*link);
+      }
+    } catch (const std::exception&) {
+      ShowFailure(form, working);
+    }
+  }
+}
+
+void WooDelAlleBilder(TForm17& form, const TShopGes& ShopGes, const TWPAllPics& WPAllPics, bool all) {
+  if (!all) return;
+  RestFrame frame = DeleteFrame(form, ShopGes);
+  form.ShowStatus("Löschen der alten Bilder");
+  const std::vector<std::string> entries = PictureListEntries(ShopGes.Page);
+  form.window().SetProgressMax(static_cast<int>(entries.size()));
+  form.window().ShowProgress(true);
+
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    form.TestAbbruch();
+    if (entries[i].empty()) continue;
+    const std::string path = CutEntry(entries[i]).path;
+    form.window().SetProgressPosition(static_cast<int>(i + 1));
+    if (path.empty()) break;
+    // The line break that ends a list line without a time is no part of the name.
+    const std::string name =
+        platform::SplitPath(platform::ReplaceAll(platform::ReplaceAll(path, "\"", ""), "\r\n", "")).name;
+    if (name.empty()) continue;
+    DeleteByName(form, frame, name, WPAllPics);
+    DeleteByName(form, frame, platform::ReplaceAll(name, ".jpg", "-1.jpg"), WPAllPics);
+  }
+}
+
+}  // namespace brixolt

@@ -1,0 +1,91 @@
+// The shop's media library: Korvanel's article pictures are uploaded when
+// they are newer than the shop's copy, and deleted on request.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "brixolt/woocommerce/frame.h"
+#include "brixolt/woocommerce/types.h"
+#include "platform/json.h"
+
+namespace brixolt {
+
+class TForm17;
+
+struct TWPPic {
+  bool deleted = false;
+  std::string id;
+  std::string slug;
+  std::string link;
+  std::string filename;  // media_details.file, folders included ("2026/12/4711.jpg")
+  std::string width;
+  std::string height;
+  std::string source_url;
+  std::string post;
+  std::string guid;
+  std::string date;
+  std::string modified;  // 2019-05-03T14:22:10
+};
+
+struct TWPAllPics {
+  static constexpr int kRows = 900;
+
+  std::string host, user, pw;  // never filled: requests take TShopGes
+  int total = 0;
+  std::array<TWPPic, kRows + 1> pic{};  // rows 1 to total; row 0 never filled
+};
+
+// ---- the picture list: "|C:\Bilder\4711.jpg>2019-05-03 14:22:10|..."
+
+// The entries between the "|": the text before the first "|" is none, and a
+// "|" at the very end adds none.
+std::vector<std::string> PictureListEntries(std::string_view list);
+
+struct PictureEntry {
+  std::string path;       // before the first ">"
+  std::string timestamp;  // between the first and a second ">"
+};
+PictureEntry CutEntry(std::string_view entry);
+
+// ---- the timestamp rule
+
+// "2019-05-03 14:22:10" as "03.05.2019 14:22:10": the six numbers are taken
+// by position once apostrophes and double quotes are gone.
+std::string DatumUmstellen(std::string_view text);
+// Seconds of a "day.month.year hour:minute:second" text, read without any
+// regional setting; nothing when it is no valid date and time.
+std::optional<long long> ReadDatumZeit(std::string_view text);
+// Due when the shop has no such item, its `modified` is empty or not a
+// date, or it is older than the list's time.
+bool IsDue(const TWPPic* inShop, long long listTime);
+
+// ---- the shop's side
+
+// Reads page n (1 to 5) into the table when the pages before it were full.
+// False when the shop refused the page; a page past the end of a library of
+// 100, 200 ... items is no refusal, just the end.
+bool WooGetBilder(ShopAccess& access, const TShopGes& ShopGes, TWPAllPics& WPAllPics, int page);
+// Missing members, or a media_details or guid that is no object, leave
+// their fields empty.
+void JsonToBild(const platform::JsonValue& media, TWPAllPics& WPAllPics, int row);
+// The first row whose file name (the part of `filename` after its last "/")
+// equals the name, case-sensitively. Leaves row alone when none does.
+bool SucheBild(std::string_view name, const TWPAllPics& WPAllPics, TWPPic& found, int& row);
+
+// The upload run of PICSUpl and PICSUplALL (both select the same pictures).
+// Progress, picture box, cancel test and pause go through the main window.
+// result: the JSON text of the last accepted upload's `link`, emptied by a
+// refused one, untouched when nothing is sent.
+void WooPostBilder(TForm17& form, const TShopGes& ShopGes, const TWPAllPics& WPAllPics, std::string& result);
+// Deletes the shop's items of the name and of its copies name-1.jpg to
+// name-4.jpg.
+void WooDelAlteBilder(TForm17& form, const TShopGes& ShopGes, std::string_view name, const TWPAllPics& WPAllPics);
+// The deletion run of PICSDelALL: each listed picture and its first copy;
+// it ends at the first entry with an empty path. Does nothing unless all.
+void WooDelAlleBilder(TForm17& form, const TShopGes& ShopGes, const TWPAllPics& WPAllPics, bool all);
+
+}  // namespace brixolt

@@ -1,0 +1,114 @@
+#include "brixolt/woocommerce/pages.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "brixolt/woocommerce/convert.h"
+#include "brixolt/woocommerce/response_check.h"
+#include "platform/text.h"
+
+namespace brixolt {
+namespace {
+
+int PageId(const std::string& text) {
+  int number = 0;
+  const char* end = text.data() + text.size();
+  const auto [rest, error] = std::from_chars(text.data(), end, number);
+  if (text.empty() || error != std::errc() || rest != end) {
+    throw std::runtime_error("'" + text + "' ist keine gültige Seiten-Id.");
+  }
+  return number;
+}
+
+std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string RequiredMemberText(const platform::JsonValue& page, std::string_view name) {
+  const platform::JsonValue* value = page.Find(name);
+  if (value == nullptr) {
+    throw platform::JsonTypeError("Der Shop hat eine Seite ohne \"" + std::string(name) +
+                                  "\" geliefert: " + platform::Utf16Left(platform::JsonText(page), 300));
+  }
+  return platform::MemberText(*value);
+}
+
+}  // namespace
+
+std::string SeitenBody(std::string_view text) {
+  return "{    \"content\":     {    \"raw\":\"" + JsonEscapeControls(QuoteToApos(text)) + "\"  }  }";
+}
+
+std::string FusszeilenBody(std::string_view text) {
+  return "{ \"value\": \"" + JsonEscapeControls(QuoteToApos(text)) + "\"  }";
+}
+
+void JsonToSeite(const platform::JsonValue& page, TWPAllPages& WPAllPages, int row) {
+  if (row == 0) row = WPAllPages.total + 1;
+  if (row < 1 || row > TWPAllPages::kRows) {
+    throw std::runtime_error("Die Seitentabelle fasst höchstens " + std::to_string(TWPAllPages::kRows) + " Seiten.");
+  }
+  if (row > WPAllPages.total) WPAllPages.total = row;
+  TWPPage& target = WPAllPages.page[static_cast<std::size_t>(row)];
+  target.deleted = false;
+  target.id = RequiredMemberText(page, "id");
+  target.slug = RequiredMemberText(page, "slug");
+  target.title = RequiredMemberText(page, "title");
+  target.txt = RequiredMemberText(page, "content");
+}
+
+void WooGetSeiten(ShopAccess& access, const TShopGes& ShopGes, TWPAllPages& WPAllPages) {
+  RestFrame frame(access, ShopGes);
+  frame.SetResource("/pages");
+  frame.AddParameter("per_page", "100");
+  frame.SetMethod(Method::GET);
+  const RestAnswer answer = frame.Execute();
+  WPAllPages.total = 0;
+  const platform::JsonValue& list = platform::ExpectArray(answer.Json(), answer.Json());
+  int row = 0;
+  for (const platform::JsonValue& element : list.elements()) {
+    ++row;
+    JsonToSeite(platform::ExpectObject(element, answer.Json()), WPAllPages, row);
+  }
+}
+
+bool SucheSeite(std::string_view fragment, const TWPAllPages& WPAllPages, int& id) {
+  const std::string wanted = UpperAscii(fragment);
+  for (int row = 1; row <= WPAllPages.total; ++row) {
+    const TWPPage& page = WPAllPages.page[static_cast<std::size_t>(row)];
+    if (UpperAscii(page.title).find(wanted) != std::string::npos) {
+      id = PageId(page.id);
+      return true;
+    }
+  }
+  return false;
+}
+
+int WooPutSeite(ShopAccess& access, const TShopGes& ShopGes, int id) {
+  RestFrame frame(access, ShopGes);
+  frame.SetResource("/pages/" + std::to_string(id));
+  frame.AddBody(SeitenBody(ShopGes.Page), "application/json");
+  frame.SetMethod(Method::PUT);
+  const RestAnswer answer = frame.Execute();
+  std::string detail;
+  return TestAntwort(platform::ExpectObject(answer.Json(), answer.Json()), detail, access.LHinw) ? -1 : 0;
+}
+
+void WooPutMailFusszeile(ShopAccess& access, const TShopGes& ShopGes, std::string& value) {
+  RestFrame frame(access, ShopGes);
+  frame.SetResource("settings/email/woocommerce_email_footer_text");
+  frame.AddBody(FusszeilenBody(ShopGes.Page), "application/json");
+  frame.SetMethod(Method::PUT);
+  const RestAnswer answer = frame.Execute();
+  const platform::JsonValue& reply = platform::ExpectObject(answer.Json(), answer.Json());
+  std::string detail;
+  value.clear();
+  if (TestAntwort(reply, detail, access.LHinw)) return;
+  if (const platform::JsonValue* shown = reply.Find("value")) value = platform::JsonText(*shown);
+}
+
+}  // namespace brixolt

@@ -1,0 +1,323 @@
+#include "brixolt/woocommerce/media.h"
+
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "brixolt/Rest2U.h"
+#include "platform/paths.h"
+#include "support/fake_transport.h"
+#include "support/fake_window.h"
+#include "support/process.h"
+
+namespace brixolt {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+TEST(PictureListEntries, CutsAtEveryBarAndSkipsTheTextBeforeTheFirst) {
+  const struct {
+    std::string list;
+    Strings entries;
+  } cases[] = {
+      {"", {}},
+      {"C:\\Bilder\\4711.jpg>2019-05-03 14:22:10", {}},
+      {"|", {}},
+      {"vorne|a|b", {"a", "b"}},
+      {"|a|b|", {"a", "b"}},
+      {"|a||b", {"a", "", "b"}},
+      {"||", {""}},
+      {"\r\n|a>1\r\n|b>2\r\n", {"a>1\r\n", "b>2\r\n"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PictureListEntries(c.list), c.entries) << c.list;
+}
+
+TEST(CutEntry, SplitsPathAndTimeAndThePathHelperFindsTheName) {
+  const struct {
+    std::string entry, path, timestamp, folder, name;
+  } cases[] = {
+      {"C:\\Bilder\\4711.jpg>2019-05-03 14:22:10", "C:\\Bilder\\4711.jpg", "2019-05-03 14:22:10", "C:\\Bilder\\",
+       "4711.jpg"},
+      {"/tmp/bilder/4711.jpg>2019-05-03 14:22:10\r\n", "/tmp/bilder/4711.jpg", "2019-05-03 14:22:10\r\n",
+       "/tmp/bilder/", "4711.jpg"},
+      {"D:4711.jpg>t>rest", "D:4711.jpg", "t", "D:", "4711.jpg"},
+      {"\\\\server\\bilder/M\xC3\xBCller.jpg", "\\\\server\\bilder/M\xC3\xBCller.jpg", "", "\\\\server\\bilder/",
+       "M\xC3\xBCller.jpg"},
+      {">2019-05-03 14:22:10", "", "2019-05-03 14:22:10", "", ""},
+      {"4711.jpg>", "4711.jpg", "", "", "4711.jpg"},
+  };
+  for (const auto& c : cases) {
+    const PictureEntry entry = CutEntry(c.entry);
+    EXPECT_EQ(entry.path, c.path);
+    EXPECT_EQ(entry.timestamp, c.timestamp);
+    const platform::PathParts parts = platform::SplitPath(entry.path);
+    EXPECT_EQ(parts.folder, c.folder) << c.entry;
+    EXPECT_EQ(parts.name, c.name) << c.entry;
+  }
+}
+
+TEST(DatumUmstellen, TakesTheSixNumbersByPosition) {
+  const struct {
+    std::string text, expected;
+  } cases[] = {
+      {"2019-05-03 14:22:10", "03.05.2019 14:22:10"},
+      {"2019/05/03T14.22.10,123\r\n", "03.05.2019 14:22:10"},
+      {"'2019-05-03 14:22:10'", "03.05.2019 14:22:10"},
+      {"\"2019\"-05-03 14:22:10", "03.05.2019 14:22:10"},
+      {"2019-05-03", "03.05.2019 ::"},
+      {"", ".. ::"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DatumUmstellen(c.text), c.expected) << c.text;
+}
+
+TEST(ReadDatumZeit, ReadsOnlyRealDatesAndTimes) {
+  const auto at = [](const std::string& text) { return ReadDatumZeit(text); };
+  EXPECT_EQ(at("01.01.1970 00:00:00"), 0);
+  EXPECT_EQ(at("03.05.2019 14:22:10"), 1556893330);
+  EXPECT_EQ(at("29.02.2024 23:59:59"), 1709251199);
+  EXPECT_EQ(*at("03.05.2019 14:22:11") - *at("03.05.2019 14:22:10"), 1);
+  EXPECT_EQ(*at("01.01.2020 00:00:00") - *at("31.12.2019 23:59:59"), 1);
+  for (const std::string bad : {"29.02.2023 10:00:00", "31.04.2019 10:00:00", "03.13.2019 10:00:00",
+                                "00.05.2019 10:00:00", "03.05.2019 24:00:00", "03.05.2019 14:60:10",
+                                "03.05.0000 14:22:10", "03.05.2019 ::", ".. ::", "0a.05.2019 14:22:10",
+                                "03.05.2019 14:22: 1", "03.05.2019 14:22:10 "}) {
+    EXPECT_FALSE(at(bad)) << bad;
+  }
+}
+
+TEST(IsDue, ComparesTheShopsLastChangeWithTheListAtTheSecond) {
+  const long long listTime = *ReadDatumZeit(DatumUmstellen("2019-05-03 14:22:10"));
+  const struct {
+    std::string modified;
+    bool due;
+  } cases[] = {
+      {"2019-05-03T14:22:10", false}, {"2019-05-03T14:22:09", true}, {"2019-05-03T14:22:11", false},
+      {"2020-01-01T00:00:00", false}, {"", true},                    {"gestern", true},
+  };
+  for (const auto& c : cases) {
+    TWPPic pic;
+    pic.modified = c.modified;
+    EXPECT_EQ(IsDue(&pic, listTime), c.due) << c.modified;
+  }
+  EXPECT_TRUE(IsDue(nullptr, listTime));
+}
+
+std::unique_ptr<TWPAllPics> Library(const std::string& json) {
+  auto table = std::make_unique<TWPAllPics>();
+  const auto list = platform::ParseJson(json);
+  for (const auto& media : list->elements()) {
+    ++table->total;
+    JsonToBild(media, *table, table->total);
+  }
+  return table;
+}
+
+TEST(JsonToBild, FillsARowAndLeavesWhatIsMissingEmpty) {
+  const auto table = Library(R"([
+    {"id":21,"date":"2026-12-12T13:40:49","guid":{"rendered":"http:\/\/s\/4711.jpg"},"modified":"2026-12-12T13:40:50",
+     "slug":"4711","link":"http:\/\/s\/4711\/","media_details":{"width":120,"height":80,"file":"2026\/12\/4711.jpg"},
+     "post":null,"source_url":"http:\/\/s\/u\/4711.jpg"},
+    {"id":22,"media_details":[],"guid":"x"}])");
+  const TWPPic& full = table->pic[1];
+  EXPECT_EQ(full.id, "21");
+  EXPECT_EQ(full.filename, "2026/12/4711.jpg");
+  EXPECT_EQ(full.width, "120");
+  EXPECT_EQ(full.height, "80");
+  EXPECT_EQ(full.guid, "http://s/4711.jpg");
+  EXPECT_EQ(full.post, "null");
+  EXPECT_EQ(full.modified, "2026-12-12T13:40:50");
+  EXPECT_EQ(full.link, "http://s/4711/");
+  const TWPPic& sparse = table->pic[2];
+  EXPECT_EQ(sparse.id, "22");
+  EXPECT_EQ(sparse.filename, "");
+  EXPECT_EQ(sparse.guid, "");
+  EXPECT_EQ(sparse.modified, "");
+}
+
+TEST(SucheBild, ComparesTheFileNameAfterTheLastSlashExactly) {
+  const auto table = Library(R"([{"id":1,"media_details":{"file":"woocommerce-placeholder.png"}},
+    {"id":2,"media_details":{"file":"2026\/12\/4711.jpg"}},{"id":3,"media_details":{"file":"4711.jpg"}},
+    {"id":4,"media_details":{"file":"2026\/11\/4711-1.jpg"}}])");
+  const struct {
+    std::string name;
+    int row;  // 0: not found
+  } cases[] = {
+      {"4711.jpg", 2}, {"4711-1.jpg", 4}, {"woocommerce-placeholder.png", 1},
+      {"4711.JPG", 0}, {"12/4711.jpg", 0}, {"", 0},
+  };
+  for (const auto& c : cases) {
+    TWPPic found;
+    found.id = "alt";
+    int row = -1;
+    EXPECT_EQ(SucheBild(c.name, *table, found, row), c.row != 0) << c.name;
+    EXPECT_EQ(row, c.row != 0 ? c.row : -1) << c.name;
+    EXPECT_EQ(found.id, c.row != 0 ? std::to_string(c.row) : "") << c.name;
+  }
+}
+
+// ---- the runs, against a scripted shop
+
+std::string SmallJpeg() {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = 8;
+  info.image_height = 8;
+  info.input_components = 1;
+  info.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  jpeg_start_compress(&info, TRUE);
+  unsigned char row[8] = {0, 32, 64, 96, 128, 160, 192, 224};
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW pointer = row;
+    jpeg_write_scanlines(&info, &pointer, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string bytes(reinterpret_cast<const char*>(out), size);
+  std::free(out);
+  return bytes;
+}
+
+const char* kDeleted = R"({"deleted":true,"previous":{"id":1}})";
+
+class PictureRuns : public ::testing::Test {
+ protected:
+  PictureRuns() {
+    form.ShopGes.host = "http://127.0.0.1:9/wp-json/wp/v2";
+    form.ShopGes.fn = folder.File("ergebnis.txt");
+  }
+  ~PictureRuns() override { std::filesystem::current_path(startFolder); }
+
+  std::vector<std::string> Urls() const {
+    std::vector<std::string> urls;
+    for (const auto& r : transport.requests) urls.push_back(r.method + " " + r.url.substr(32));
+    return urls;
+  }
+
+  std::filesystem::path startFolder = std::filesystem::current_path();
+  testsupport::TempFolder folder;
+  testsupport::FakeWindow window;
+  testsupport::FakeTransport transport;
+  TForm17 form{window, transport, ""};
+};
+
+TEST_F(PictureRuns, ReadsTheLibraryUntilAPageIsNotFullAndTakesThePageAfterTheEndAsTheEnd) {
+  std::string hundred = "[";
+  for (int i = 1; i <= 100; ++i) {
+    hundred += (i > 1 ? "," : "") + std::string(R"({"id":)") + std::to_string(i) + R"(,"media_details":{"file":")" +
+               std::to_string(i) + R"(.jpg"}})";
+  }
+  transport.Answer(200, hundred + "]");
+  transport.Answer(400, R"({"code":"rest_post_invalid_page_number","message":"x","data":{"status":400}})");
+  form.LHinw.Set("Einlesen der Bildinfos");
+  auto table = std::make_unique<TWPAllPics>();
+  for (int page = 1; page <= 5; ++page) EXPECT_TRUE(WooGetBilder(form.access(), form.ShopGes, *table, page));
+  EXPECT_EQ(Urls(), (Strings{"GET /media?per_page=100&page=1", "GET /media?per_page=100&page=2"}));
+  EXPECT_EQ(table->total, 100);
+  EXPECT_EQ(table->pic[100].filename, "100.jpg");
+  EXPECT_EQ(form.LHinw.Text(), "Einlesen der Bildinfos");
+
+  transport.Answer(401, R"({"code":"incorrect_password","message":"x","data":{"status":401}})");
+  auto refused = std::make_unique<TWPAllPics>();
+  EXPECT_FALSE(WooGetBilder(form.access(), form.ShopGes, *refused, 1));
+  EXPECT_EQ(refused->total, 0);
+  EXPECT_TRUE(form.LHinw.ShowsError());
+}
+
+TEST_F(PictureRuns, DeletesTheNameAndItsFourCopiesWherePresent) {
+  const auto table = Library(R"([{"id":7,"media_details":{"file":"2026\/12\/4711.jpg"}},
+    {"id":8,"media_details":{"file":"2026\/12\/4711-2.jpg"}},{"id":9,"media_details":{"file":"4711-4.jpg"}},
+    {"id":10,"media_details":{"file":"4712.jpg"}},{"id":11,"media_details":{"file":"4711.png"}}])");
+  for (int i = 0; i < 8; ++i) transport.Answer(200, kDeleted);
+  WooDelAlteBilder(form, form.ShopGes, "4711.jpg", *table);
+  EXPECT_EQ(Urls(), (Strings{"DELETE /media/7?force=true", "DELETE /media/8?force=true", "DELETE /media/9?force=true"}));
+  EXPECT_EQ(window.statuses, (Strings{"Löschen der alten Bilder", "Lösche 4711.jpg", "Lösche 4711-1.jpg",
+                                      "Lösche 4711-2.jpg", "Lösche 4711-3.jpg", "Lösche 4711-4.jpg"}));
+
+  transport.requests.clear();
+  WooDelAlteBilder(form, form.ShopGes, "4711.png", *table);
+  EXPECT_EQ(Urls(), Strings(5, "DELETE /media/11?force=true"));
+}
+
+TEST_F(PictureRuns, DeletionRunTakesNameAndFirstCopyAndStopsAtAnEmptyPath) {
+  const auto table = Library(R"([{"id":7,"media_details":{"file":"4711.jpg"}},
+    {"id":8,"media_details":{"file":"4711-1.jpg"}},{"id":9,"media_details":{"file":"4711-2.jpg"}},
+    {"id":10,"media_details":{"file":"4712.jpg"}},{"id":11,"media_details":{"file":"4713.jpg"}}])");
+  for (int i = 0; i < 8; ++i) transport.Answer(200, kDeleted);
+  form.ShopGes.Page = "C:\\B\\4713.jpg>x|C:\\B\\4711.jpg>2019-05-03 14:22:10||\"C:\\B\\4712.jpg\"\r\n|>|/b/4713.jpg";
+  WooDelAlleBilder(form, form.ShopGes, *table, false);
+  EXPECT_TRUE(transport.requests.empty());
+  WooDelAlleBilder(form, form.ShopGes, *table, true);
+  EXPECT_EQ(Urls(), (Strings{"DELETE /media/7?force=true", "DELETE /media/8?force=true", "DELETE /media/10?force=true"}));
+  EXPECT_EQ(window.progressMax, 5);
+  EXPECT_EQ(window.progressPosition, 4);
+}
+
+TEST_F(PictureRuns, UploadsDuePicturesAndGoesOnAfterAFailedOne) {
+  const std::string jpeg = SmallJpeg();
+  testsupport::WriteAll(folder.File("4711.jpg"), jpeg);
+  testsupport::WriteAll(folder.File("4712.jpg"), jpeg);
+  testsupport::WriteAll(folder.File("4713.png"), jpeg);
+  testsupport::WriteAll(folder.File("4715.jpg"), jpeg);
+  const auto table = Library(R"([{"id":7,"modified":"2019-05-03T14:22:10","media_details":{"file":"4712.jpg"}}])");
+  const std::string f = folder.path() + "/";
+  form.ShopGes.Page = "|" + f + "4711.jpg>2019-05-03 14:22:10\r\n" +  // not in the shop: uploaded
+                      "|" + f + "4712.jpg>2019-05-03 14:22:10\r\n" +  // same second: current
+                      "|" + f + "4713.png>2019-05-03 14:22:10\r\n" +  // no picture the box shows
+                      "|" + f + "4714.jpg>2019-05-03 14:22:10\r\n" +  // missing file
+                      "|" + f + "4715.jpg>kein Datum\r\n" +           // no time: skipped
+                      "|" + f + "4715.jpg>2019-05-03 14:22:10\r\n";   // answer without link
+  transport.Answer(201, R"({"id":30,"link":"http:\/\/s\/4711\/"})");
+  transport.Answer(201, R"({"id":31})");
+  std::string result = "alt";
+  WooPostBilder(form, form.ShopGes, *table, result);
+
+  EXPECT_EQ(Urls(), (Strings{"POST /media", "POST /media"}));
+  const auto& upload = transport.requests[0];
+  EXPECT_EQ(upload.body, jpeg);
+  EXPECT_EQ(upload.headers[0], (std::pair<std::string, std::string>{"Content-Type", "text/plain; charset=ISO-8859-1"}));
+  EXPECT_EQ(upload.headers[1], (std::pair<std::string, std::string>{"Content-Disposition", "attachment; filename=4711.jpg"}));
+  EXPECT_EQ(transport.requests[1].headers[1].second, "attachment; filename=4715.jpg");
+  EXPECT_EQ(result, "\"http://s/4711/\"");
+
+  Strings failures;
+  for (const auto& s : window.statuses) {
+    if (s.starts_with("Fehler bei : ")) failures.push_back(s.substr(13));
+  }
+  EXPECT_EQ(failures, (Strings{f + "4713.png", f + "4714.jpg", f + "4715.jpg", "attachment; filename=4715.jpg"}));
+  EXPECT_EQ(window.pictures, (Strings{f + "4711.jpg", f + "4715.jpg"}));
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(folder.path()));
+  EXPECT_EQ(window.progressMax, 6);
+}
+
+TEST_F(PictureRuns, ARefusedUploadEmptiesTheResultAndTheCancelEndsTheRun) {
+  const std::string jpeg = SmallJpeg();
+  testsupport::WriteAll(folder.File("4711.jpg"), jpeg);
+  const auto table = std::make_unique<TWPAllPics>();
+  const std::string entry = "|" + folder.File("4711.jpg") + ">2019-05-03 14:22:10";
+  form.ShopGes.Page = entry + entry;
+  transport.Answer(401, R"({"code":"rest_cannot_create","message":"x","data":{"status":401}})");
+  window.cancelAtStatus = "upload: 4711.jpg";
+  form.FormCreate();
+  std::string result = "alt";
+  try {
+    WooPostBilder(form, form.ShopGes, *table, result);
+    FAIL() << "the cancel must end the program";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exitCode, 0);
+  }
+  EXPECT_EQ(result, "");
+  EXPECT_EQ(transport.requests.size(), 1u);
+  EXPECT_EQ(testsupport::ReadAll(form.ShopGes.fn), "ERROR abgebrochen\r\n");
+}
+
+}  // namespace
+}  // namespace brixolt
