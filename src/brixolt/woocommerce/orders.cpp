@@ -1,8 +1,8 @@
 #include "brixolt/woocommerce/orders.h"
 
-#include <charconv>
 #include <stdexcept>
 
+#include "brixolt/woocommerce/numbers.h"
 #include "brixolt/woocommerce/response_check.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -94,15 +94,8 @@ bool WooSetBestellungErledigt(ShopAccess& access, const TShopGes& ShopGes, int o
 
 int OrderNumberOfCommand(const std::string& command) {
   const std::string text = platform::Utf16Mid(command, 16, 100);
-  int number = 0;
-  const char* begin = text.data();
-  const char* end = text.data() + text.size();
-  if (begin != end && *begin == '+') ++begin;
-  const auto [rest, error] = std::from_chars(begin, end, number);
-  if (text.empty() || error != std::errc() || rest != end || (begin != text.data() && begin != end && *begin == '-')) {
-    throw std::runtime_error("'" + text + "' ist keine gültige Bestellnummer.");
-  }
-  return number;
+  if (const auto number = TryToInt(text)) return *number;
+  throw std::runtime_error("'" + text + "' ist keine gültige Bestellnummer.");
 }
 
 }  // namespace brixolt
