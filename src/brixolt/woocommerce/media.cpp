@@ -1,9 +1,9 @@
 #include "brixolt/woocommerce/media.h"
 
-#include <charconv>
 #include <stdexcept>
 
 #include "brixolt/Rest2U.h"
+#include "brixolt/woocommerce/numbers.h"
 #include "brixolt/woocommerce/response_check.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -14,16 +14,6 @@ namespace brixolt {
 namespace {
 
 constexpr int kPageSize = 100;
-
-int MediaId(const std::string& text) {
-  int number = 0;
-  const char* end = text.data() + text.size();
-  const auto [rest, error] = std::from_chars(text.data(), end, number);
-  if (text.empty() || error != std::errc() || rest != end) {
-    throw std::runtime_error("'" + text + "' ist keine gültige Bild-Id.");
-  }
-  return number;
-}
 
 std::string MemberOrEmpty(const platform::JsonValue* object, std::string_view name) {
   const platform::JsonValue* value = object != nullptr ? object->Find(name) : nullptr;
@@ -74,7 +64,7 @@ void ShowFailure(TForm17& form, const std::string& working) {
 }
 
 void DeleteMedia(RestFrame& frame, const TWPPic& item) {
-  frame.SetResource("/media/" + std::to_string(MediaId(item.id)) + "?force=true");
+  frame.SetResource("/media/" + std::to_string(ToInt(item.id, "Id des Bildes")) + "?force=true");
   const RestAnswer answer = frame.Execute();
   answer.Json();  // not examined, but it must be JSON
 }

@@ -1,24 +1,14 @@
 #include "brixolt/woocommerce/pages.h"
 
-#include <charconv>
 #include <stdexcept>
 
 #include "brixolt/woocommerce/convert.h"
+#include "brixolt/woocommerce/numbers.h"
 #include "brixolt/woocommerce/response_check.h"
 #include "platform/text.h"
 
 namespace brixolt {
 namespace {
-
-int PageId(const std::string& text) {
-  int number = 0;
-  const char* end = text.data() + text.size();
-  const auto [rest, error] = std::from_chars(text.data(), end, number);
-  if (text.empty() || error != std::errc() || rest != end) {
-    throw std::runtime_error("'" + text + "' ist keine gültige Seiten-Id.");
-  }
-  return number;
-}
 
 std::string UpperAscii(std::string_view text) {
   std::string out(text);
@@ -81,7 +71,7 @@ bool SucheSeite(std::string_view fragment, const TWPAllPages& WPAllPages, int& i
   for (int row = 1; row <= WPAllPages.total; ++row) {
     const TWPPage& page = WPAllPages.page[static_cast<std::size_t>(row)];
     if (UpperAscii(page.title).find(wanted) != std::string::npos) {
-      id = PageId(page.id);
+      id = ToInt(page.id, "Id der Seite");
       return true;
     }
   }
