@@ -1,0 +1,284 @@
+// The Transport on Linux: libcurl with OpenSSL. libcurl adds a few lines of
+// its own to a request; each is switched off here so that the server sees
+// only what the caller built (plus Host and Content-Length, which HTTP needs).
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "platform/http.h"
+
+namespace platform {
+namespace {
+
+void InitialiseCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+      throw TransportError("Die HTTP-Bibliothek kann nicht gestartet werden.");
+    }
+  });
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(text[i]) != lower(prefix[i])) return false;
+  }
+  return true;
+}
+
+std::string_view Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+bool HasHeader(const HttpRequest& request, std::string_view name) {
+  return std::any_of(request.headers.begin(), request.headers.end(), [&](const auto& header) {
+    return header.first.size() == name.size() && StartsWithNoCase(header.first, name);
+  });
+}
+
+// A line break inside a header would let a value start lines of its own.
+bool IsSafeHeaderText(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+struct HeaderList {
+  curl_slist* list = nullptr;
+  ~HeaderList() { curl_slist_free_all(list); }
+  void Add(const std::string& line) {
+    curl_slist* grown = curl_slist_append(list, line.c_str());
+    if (grown == nullptr) throw std::bad_alloc();
+    list = grown;
+  }
+};
+
+struct Easy {
+  CURL* handle = curl_easy_init();
+  ~Easy() {
+    if (handle != nullptr) curl_easy_cleanup(handle);
+  }
+};
+
+// What arrives during one exchange. A new status line starts a new answer
+// (an interim 1xx, or the next hop of a redirect), so it resets the rest.
+struct Exchange {
+  const HttpRequest* request = nullptr;
+  CURL* handle = nullptr;
+  HttpResponse response;
+  std::uint64_t received = 0;
+  bool reserved = false;
+  bool abandoned = false;
+  bool timedOut = false;
+  // The read time-out runs from the last byte in either direction.
+  curl_off_t lastDown = 0;
+  curl_off_t lastUp = 0;
+  std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
+};
+
+std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  const std::string_view line(data, size * count);
+  if (StartsWithNoCase(line, "HTTP/")) {
+    // "HTTP/1.1 503 Service Unavailable": the reason is all after the code.
+    exchange.response.statusText.clear();
+    exchange.response.contentType.clear();
+    exchange.response.body.clear();
+    exchange.received = 0;
+    exchange.reserved = false;
+    const auto codeStart = line.find(' ');
+    if (codeStart != std::string_view::npos) {
+      const auto reasonStart = line.find(' ', codeStart + 1);
+      if (reasonStart != std::string_view::npos) exchange.response.statusText = Trim(line.substr(reasonStart + 1));
+    }
+  } else if (StartsWithNoCase(line, "content-type:")) {
+    exchange.response.contentType = Trim(line.substr(13));
+  }
+  return size * count;
+}
+
+void ReserveForDeclaredLength(Exchange& exchange) {
+  exchange.reserved = true;
+  curl_off_t declared = -1;
+  if (curl_easy_getinfo(exchange.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) != CURLE_OK) return;
+  // Growing by doubling would hold the old and the new buffer at once;
+  // a declared length lets the body be held once. A length beyond reason
+  // is left to ordinary growth.
+  constexpr curl_off_t kLargestReserve = curl_off_t{1} << 31;
+  if (declared <= 0 || declared > kLargestReserve) return;
+  try {
+    exchange.response.body.reserve(static_cast<std::size_t>(declared));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+std::size_t OnBodyBytes(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  const std::size_t length = size * count;
+  try {
+    if (!exchange.reserved) ReserveForDeclaredLength(exchange);
+    exchange.response.body.append(data, length);
+  } catch (const std::bad_alloc&) {
+    return CURL_WRITEFUNC_ERROR;
+  }
+  exchange.received += length;
+  return length;
+}
+
+bool IsConnected(CURL* handle) {
+  curl_off_t connected = 0;
+  return curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connected) == CURLE_OK && connected > 0;
+}
+
+// libcurl calls this after every read and at least once a second while the
+// line is quiet, so the read time-out is checked here, and a caller can give
+// up even when no bytes come. libcurl's own low-speed check averages over
+// several seconds and would strike late after a burst.
+int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  const auto now = std::chrono::steady_clock::now();
+  if (down != exchange.lastDown || up != exchange.lastUp || !IsConnected(exchange.handle)) {
+    exchange.lastDown = down;
+    exchange.lastUp = up;
+    exchange.lastActivity = now;
+  } else if (now - exchange.lastActivity >= std::chrono::milliseconds(exchange.request->readTimeoutMs)) {
+    exchange.timedOut = true;
+    return 1;
+  }
+  if (!exchange.request->onProgress || exchange.request->onProgress(exchange.received)) return 0;
+  exchange.abandoned = true;
+  return 1;
+}
+
+// The user-info part of an address must not reach an error text.
+std::string WithoutCredentials(std::string message, const std::string& url) {
+  const auto schemeEnd = url.find("://");
+  const auto at = url.find('@', schemeEnd == std::string::npos ? 0 : schemeEnd + 3);
+  const auto pathStart = url.find_first_of("/?#", schemeEnd == std::string::npos ? 0 : schemeEnd + 3);
+  if (schemeEnd == std::string::npos || at == std::string::npos || (pathStart != std::string::npos && at > pathStart)) {
+    return message;
+  }
+  const std::string userInfo = url.substr(schemeEnd + 3, at - schemeEnd - 3);
+  for (auto found = message.find(userInfo); !userInfo.empty() && found != std::string::npos;
+       found = message.find(userInfo)) {
+    message.replace(found, userInfo.size(), "***");
+  }
+  return message;
+}
+
+class CurlTransport final : public Transport {
+ public:
+  HttpResponse Send(const HttpRequest& request) override {
+    InitialiseCurlOnce();
+    Easy easy;
+    if (easy.handle == nullptr) throw TransportError("Die HTTP-Verbindung kann nicht angelegt werden.");
+    CURL* const h = easy.handle;
+
+    Exchange exchange;
+    exchange.request = &request;
+    exchange.handle = h;
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(h, CURLOPT_PROXY, "");
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    if (request.acceptCookies) curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
+
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Debian's libcurl has a compiled-in bundle and would ignore these.
+    if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
+      curl_easy_setopt(h, CURLOPT_CAINFO, file);
+    }
+    if (const char* folder = std::getenv("SSL_CERT_DIR"); folder != nullptr && *folder != '\0') {
+      curl_easy_setopt(h, CURLOPT_CAPATH, folder);
+    }
+
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, request.connectTimeoutMs)));
+
+    SetMethod(h, request);
+    HeaderList headers;
+    for (const auto& [name, value] : request.headers) {
+      if (name.empty() || !IsSafeHeaderText(name) || !IsSafeHeaderText(value) || name.find(':') != std::string::npos) {
+        throw TransportError("Ungültige Kopfzeile in der HTTP-Anforderung.");
+      }
+      // "Name:" alone would tell libcurl to drop the line; "Name;" sends it empty.
+      headers.Add(value.empty() ? name + ";" : name + ": " + value);
+    }
+    headers.Add("Expect:");
+    if (!HasHeader(request, "Accept")) headers.Add("Accept:");
+    if (!HasHeader(request, "Content-Type")) headers.Add("Content-Type:");
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.list);
+
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBodyBytes);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &exchange);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+
+    const CURLcode result = curl_easy_perform(h);
+    if (exchange.abandoned) throw TransportError("Die Übertragung wurde abgebrochen.");
+    if (exchange.timedOut) {
+      throw TransportError("Zeitüberschreitung: " + std::to_string(request.readTimeoutMs) +
+                           " ms lang kamen keine Daten vom Server.");
+    }
+    if (result != CURLE_OK) {
+      const std::string cause = errorText[0] != '\0' ? std::string(Trim(errorText)) : curl_easy_strerror(result);
+      throw TransportError(WithoutCredentials(cause, request.url));
+    }
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    exchange.response.status = static_cast<int>(status);
+    return std::move(exchange.response);
+  }
+
+ private:
+  static void SetMethod(CURL* h, const HttpRequest& request) {
+    const std::string& method = request.method;
+    const bool sendsBody = method == "POST" || method == "PUT" || !request.body.empty();
+    if (method == "GET" && request.body.empty()) {
+      curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+      return;
+    }
+    if (method == "HEAD") {
+      curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+      return;
+    }
+    if (sendsBody) {
+      curl_easy_setopt(h, CURLOPT_POST, 1L);
+      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+      curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+    }
+    if (method != "POST") {
+      curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+      // The method name stays on every hop of a redirect, so its body must too;
+      // only a POST turns into a GET on 301/302/303, as browsers do.
+      if (sendsBody) curl_easy_setopt(h, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
+    }
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Transport> MakeTransport() { return std::make_unique<CurlTransport>(); }
+
+}  // namespace platform

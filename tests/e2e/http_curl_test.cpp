@@ -1,0 +1,417 @@
+// The libcurl transport against servers of the test on 127.0.0.1: what
+// reaches the wire byte for byte, and what comes back.
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/http.h"
+
+namespace {
+
+using platform::HttpRequest;
+using platform::HttpResponse;
+using platform::TransportError;
+using testing::HasSubstr;
+
+// Records each request's bytes as they arrived and answers with fixed bytes.
+// One connection per request, which is what the transport promises anyway.
+class RawServer {
+ public:
+  explicit RawServer(std::string answer) : answer_(std::move(answer)) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener_, 8) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      throw std::runtime_error("raw server cannot listen");
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~RawServer() {
+    shutdown(listener_, SHUT_RDWR);
+    close(listener_);
+    thread_.join();
+  }
+  int port() const { return port_; }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::vector<std::string> Requests() {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
+
+ private:
+  void Serve() {
+    for (;;) {
+      const int connection = accept(listener_, nullptr, nullptr);
+      if (connection < 0) return;
+      std::string bytes = ReadRequest(connection);
+      {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(std::move(bytes));
+      }
+      if (write(connection, answer_.data(), answer_.size()) < 0) {
+      }
+      close(connection);
+    }
+  }
+
+  // Enough of HTTP to know where a request ends: the blank line, then
+  // Content-Length bytes.
+  static std::string ReadRequest(int connection) {
+    std::string bytes;
+    char buffer[4096];
+    std::size_t wanted = std::string::npos;
+    while (wanted == std::string::npos || bytes.size() < wanted) {
+      const ssize_t n = read(connection, buffer, sizeof buffer);
+      if (n <= 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+      const auto end = bytes.find("\r\n\r\n");
+      if (wanted == std::string::npos && end != std::string::npos) {
+        std::size_t bodyLength = 0;
+        const auto field = bytes.find("\r\nContent-Length: ");
+        if (field != std::string::npos && field < end) bodyLength = std::stoul(bytes.substr(field + 18));
+        wanted = end + 4 + bodyLength;
+      }
+    }
+    return bytes;
+  }
+
+  std::string answer_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<std::string> requests_;
+};
+
+// An httplib server on a free port of 127.0.0.1, listening until destroyed.
+class LocalServer {
+ public:
+  httplib::Server server;
+  int port = 0;
+
+  void Start() {
+    server.set_keep_alive_max_count(1);
+    port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    thread_ = std::thread([this] { server.listen_after_bind(); });
+    // stop() is ignored until the loop runs.
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~LocalServer() {
+    server.stop();
+    if (thread_.joinable()) thread_.join();
+  }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+
+ private:
+  std::thread thread_;
+};
+
+// Holds handlers of a stalling server until the test is over.
+class Gate {
+ public:
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return open_; });
+  }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+};
+
+constexpr const char* kOkAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+
+struct WireCase {
+  const char* name;
+  const char* method;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  std::string expected;  // "{host}" stands for 127.0.0.1:port
+};
+
+TEST(CurlTransport, PutsExactlyTheRequestOnTheWire) {
+  const std::vector<WireCase> cases = {
+      {"GET with the frame's headers",
+       "GET",
+       {{"Accept", "application/json, text/plain; q=0.9, text/html;q=0.8,"},
+        {"Accept-Charset", "UTF-8, *;q=0.8"},
+        {"Authorization", "Basic Y2tfMTpjc18y"}},
+       "",
+       "GET /wp-json/wc/v3/products?per_page=100&page=1 HTTP/1.1\r\nHost: {host}\r\n"
+       "Accept: application/json, text/plain; q=0.9, text/html;q=0.8,\r\nAccept-Charset: UTF-8, *;q=0.8\r\n"
+       "Authorization: Basic Y2tfMTpjc18y\r\n\r\n"},
+      {"GET without any header", "GET", {}, "", "GET /wp-json/wc/v3/products?per_page=100&page=1 HTTP/1.1\r\nHost: {host}\r\n\r\n"},
+      {"POST keeps two Content-Type lines in order",
+       "POST",
+       {{"Content-Type", "application/json"}, {"Content-Type", "application%2Fjson%3B%20charset%3DUTF-8"}},
+       "{\"name\":\"Rotwein\"}",
+       "POST /wp-json/wc/v3/products?per_page=100&page=1 HTTP/1.1\r\nHost: {host}\r\nContent-Type: application/json\r\n"
+       "Content-Type: application%2Fjson%3B%20charset%3DUTF-8\r\nContent-Length: 18\r\n\r\n{\"name\":\"Rotwein\"}"},
+      {"PUT without Content-Type gets none",
+       "PUT",
+       {{"Authorization", "Basic eDp5"}},
+       "a=b",
+       "PUT /wp-json/wc/v3/products?per_page=100&page=1 HTTP/1.1\r\nHost: {host}\r\nAuthorization: Basic eDp5\r\n"
+       "Content-Length: 3\r\n\r\na=b"},
+      {"POST with an empty body", "POST", {}, "",
+       "POST /wp-json/wc/v3/products?per_page=100&page=1 HTTP/1.1\r\nHost: {host}\r\nContent-Length: 0\r\n\r\n"},
+      {"DELETE sends no body", "DELETE", {{"Accept", "*/*"}}, "",
+       "DELETE /wp-json/wc/v3/products?per_page=100&page=1 HTTP/1.1\r\nHost: {host}\r\nAccept: */*\r\n\r\n"},
+      {"User-Agent only when given, empty values kept",
+       "GET",
+       {{"Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"},
+        {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"},
+        {"X-Leer", ""}},
+       "",
+       "GET /wp-json/wc/v3/products?per_page=100&page=1 HTTP/1.1\r\nHost: {host}\r\n"
+       "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"
+       "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\nX-Leer:\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawServer server(kOkAnswer);
+    HttpRequest request;
+    request.method = c.method;
+    request.url = server.Url("/wp-json/wc/v3/products?per_page=100&page=1");
+    request.headers = c.headers;
+    request.body = c.body;
+    const HttpResponse response = platform::MakeTransport()->Send(request);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, "ok");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    std::string expected = c.expected;
+    expected.replace(expected.find("{host}"), 6, "127.0.0.1:" + std::to_string(server.port()));
+    EXPECT_EQ(requests[0], expected);
+  }
+}
+
+TEST(CurlTransport, RefusesHeaderTextThatWouldStartNewLines) {
+  RawServer server(kOkAnswer);
+  HttpRequest request;
+  request.url = server.Url("/");
+  for (const auto& header : std::vector<std::pair<std::string, std::string>>{
+           {"X-A", "1\r\nX-Injected: 2"}, {"X-A\nX-B", "1"}, {"X:A", "1"}, {"", "1"}}) {
+    request.headers = {header};
+    EXPECT_THROW(platform::MakeTransport()->Send(request), TransportError);
+  }
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST(CurlTransport, ReturnsStatusReasonTypeAndBodyOfTheAnswer) {
+  struct Case {
+    std::string answer;
+    int status;
+    std::string statusText;
+    std::string contentType;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"HTTP/1.1 503 Service Unavailable\r\nContent-Length: 4\r\n\r\nbusy", 503, "Service Unavailable", "", "busy"},
+      {"HTTP/1.1 404 Not Found\r\ncontent-type: application/json; charset=UTF-8\r\nContent-Length: 2\r\n\r\n{}", 404,
+       "Not Found", "application/json; charset=UTF-8", "{}"},
+      {"HTTP/1.1 500 Interner Fehler\r\nConnection: close\r\n\r\nohne Laenge", 500, "Interner Fehler", "",
+       "ohne Laenge"},
+      {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\nContent-Type: text/plain\r\nContent-Length: 1\r\n\r\nx", 201,
+       "Created", "text/plain", "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    RawServer server(c.answer);
+    HttpRequest request;
+    request.url = server.Url("/");
+    const HttpResponse response = platform::MakeTransport()->Send(request);
+    EXPECT_EQ(response.status, c.status);
+    EXPECT_EQ(response.statusText, c.statusText);
+    EXPECT_EQ(response.contentType, c.contentType);
+    EXPECT_EQ(response.body, c.body);
+  }
+}
+
+TEST(CurlTransport, FollowsRedirectsOnlyWhenAsked) {
+  LocalServer local;
+  std::mutex seenMutex;
+  std::vector<std::string> seen;  // method, path, body and cookie at each hop
+  const auto record = [&](const httplib::Request& req) {
+    std::lock_guard lock(seenMutex);
+    seen.push_back(req.method + " " + req.path + " [" + req.body + "] " + req.get_header_value("Cookie"));
+  };
+  local.server.Get("/alt", [&](const httplib::Request& req, httplib::Response& res) {
+    record(req);
+    res.set_header("Set-Cookie", "sitzung=42; Path=/");
+    res.set_redirect("/neu", 302);
+  });
+  local.server.Post("/alt", [&](const httplib::Request& req, httplib::Response& res) {
+    record(req);
+    res.set_redirect("/neu", 302);
+  });
+  local.server.Put("/alt", [&](const httplib::Request& req, httplib::Response& res) {
+    record(req);
+    res.set_redirect("/neu", 307);
+  });
+  const auto target = [&](const httplib::Request& req, httplib::Response& res) {
+    record(req);
+    res.set_content("angekommen", "text/plain");
+  };
+  local.server.Get("/neu", target);
+  local.server.Put("/neu", target);
+  local.Start();
+
+  struct Case {
+    const char* method;
+    bool follow;
+    bool cookies;
+    int status;
+    std::vector<std::string> hops;
+  };
+  const std::vector<Case> cases = {
+      {"GET", true, true, 200, {"GET /alt [] ", "GET /neu [] sitzung=42"}},
+      {"GET", true, false, 200, {"GET /alt [] ", "GET /neu [] "}},
+      {"GET", false, true, 302, {"GET /alt [] "}},
+      {"POST", true, false, 200, {"POST /alt [k=v] ", "GET /neu [] "}},
+      {"PUT", true, false, 200, {"PUT /alt [k=v] ", "PUT /neu [k=v] "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + (c.follow ? " follow" : " stay"));
+    seen.clear();
+    HttpRequest request;
+    request.method = c.method;
+    request.url = local.Url("/alt");
+    if (request.method != "GET") request.body = "k=v";
+    request.followRedirects = c.follow;
+    request.acceptCookies = c.cookies;
+    const HttpResponse response = platform::MakeTransport()->Send(request);
+    EXPECT_EQ(response.status, c.status);
+    if (c.status == 302) {
+      EXPECT_EQ(response.statusText, "Found");
+    } else {
+      EXPECT_EQ(response.body, "angekommen");
+    }
+    std::lock_guard lock(seenMutex);
+    EXPECT_EQ(seen, c.hops);
+  }
+}
+
+TEST(CurlTransport, GivesUpWhenNoBytesComeForTheReadTimeOut) {
+  Gate gate;
+  LocalServer local;
+  local.server.Get("/still", [&](const httplib::Request&, httplib::Response&) { gate.Wait(); });
+  local.server.Get("/stockt", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(1000, "application/octet-stream", [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+      if (offset == 0) return sink.write("erste Bytes", 11);
+      gate.Wait();
+      return false;
+    });
+  });
+  local.Start();
+  for (const char* path : {"/still", "/stockt"}) {
+    SCOPED_TRACE(path);
+    HttpRequest request;
+    request.url = local.Url(path);
+    request.readTimeoutMs = 1000;
+    try {
+      platform::MakeTransport()->Send(request);
+      ADD_FAILURE() << "no time-out";
+    } catch (const TransportError& error) {
+      EXPECT_THAT(error.what(), HasSubstr("Zeitüberschreitung"));
+    }
+  }
+  gate.Open();
+}
+
+TEST(CurlTransport, ReportsProgressAndCanBeAbandoned) {
+  const std::string payload(1 << 20, 'x');
+  Gate gate;
+  LocalServer local;
+  local.server.Get("/datei", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(payload, "application/octet-stream");
+  });
+  std::atomic<bool> clientGone{false};
+  local.server.Get("/endlos", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/octet-stream", [&](std::size_t, httplib::DataSink& sink) {
+      const std::string chunk(4096, 'y');
+      if (!sink.write(chunk.data(), chunk.size())) clientGone = true;
+      return !clientGone;
+    });
+  });
+  std::atomic<bool> stalling{false};
+  local.server.Get("/still", [&](const httplib::Request&, httplib::Response&) {
+    stalling = true;
+    gate.Wait();
+  });
+  local.Start();
+
+  std::vector<std::uint64_t> counts;
+  HttpRequest request;
+  request.url = local.Url("/datei");
+  request.onProgress = [&](std::uint64_t received) {
+    counts.push_back(received);
+    return true;
+  };
+  const HttpResponse response = platform::MakeTransport()->Send(request);
+  EXPECT_EQ(response.body, payload);
+  ASSERT_FALSE(counts.empty());
+  EXPECT_EQ(counts.back(), payload.size());
+  EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+
+  // Abandoned while bytes flow, and while none come at all (long before the
+  // read time-out would strike).
+  for (const char* path : {"/endlos", "/still"}) {
+    SCOPED_TRACE(path);
+    request.url = local.Url(path);
+    request.readTimeoutMs = 600000;
+    const bool waitForBytes = std::string(path) == "/endlos";
+    request.onProgress = [&](std::uint64_t received) {
+      return waitForBytes ? received < 100000 : !stalling.load();
+    };
+    try {
+      platform::MakeTransport()->Send(request);
+      ADD_FAILURE() << "not abandoned";
+    } catch (const TransportError& error) {
+      EXPECT_THAT(error.what(), HasSubstr("abgebrochen"));
+    }
+  }
+  gate.Open();
+}
+
+TEST(CurlTransport, FailsWithTheCauseWhenNobodyListens) {
+  int port = 0;
+  {
+    RawServer gone(kOkAnswer);
+    port = gone.port();
+  }
+  HttpRequest request;
+  request.url = "http://kunde:geheim@127.0.0.1:" + std::to_string(port) + "/";
+  try {
+    platform::MakeTransport()->Send(request);
+    ADD_FAILURE() << "no error";
+  } catch (const TransportError& error) {
+    EXPECT_THAT(error.what(), testing::Not(HasSubstr("geheim")));
+    EXPECT_THAT(error.what(), HasSubstr("onnect"));
+  }
+}
+
+}  // namespace
