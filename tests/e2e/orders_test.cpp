@@ -1,0 +1,186 @@
+// The order commands through the real program, against the test shop's
+// state and its log of what arrived on the wire.
+#include <gtest/gtest.h>
+
+#include "support/shop_job.h"
+#include "testshop/tls_cert.h"
+
+namespace {
+
+using testsupport::ShopJobTest;
+
+const char* kSeed = R"({"orders":[
+  {"id":17,"status":"processing","date_created":"2026-12-12T14:40:04","customer_note":"Bitte klingeln",
+   "billing":{"first_name":"Max","last_name":"M\u00fcller","address_1":"Hauptstra\u00dfe 1","postcode":"50667",
+              "city":"K\u00f6ln","email":"max@example.test","phone":"0221 123456"},
+   "shipping":{"first_name":"Max","last_name":"M\u00fcller","address_1":"Lieferweg 2","postcode":"50668","city":"K\u00f6ln"},
+   "line_items":[{"sku":"1002","quantity":6,"total":"93.00"}],
+   "total":"93.00","shipping_total":"0.00","payment_method_title":"Nachnahme"},
+  {"id":18,"status":"completed","date_created":"2026-12-12T15:00:00"},
+  {"id":19,"status":"on-hold","date_created":"2026-12-12T16:00:00","total":"12.50"}
+]})";
+
+class OrdersTest : public ShopJobTest {
+ protected:
+  void SetUp() override {
+    shop.Seed(testshop::Json::parse(kSeed));
+    ShopJobTest::SetUp();
+  }
+};
+
+TEST_F(OrdersTest, GetBestellungenWritesTheOpenOrdersAndSendsTheExactRequest) {
+  const auto result = Brixolt(TextJob("GetBestellungen"));
+  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+  const std::string list = Outcome().value_or("");
+  ASSERT_TRUE(list.starts_with("\xEF\xBB\xBF***Woo-Version ab 3.0.1**2019*Bestellliste WP-Shop REST\r\n")) << list;
+  EXPECT_NE(list.find("Bestellung 17\r\nBemerkung Bitte klingeln\r\nDatum 2026-12-12T14:40:04\r\n"
+                      "Zeit 2026-12-12T14:40:04\r\nVorname Max\r\nName Müller\r\nStrasse Hauptstraße 1\r\n"),
+            std::string::npos);
+  EXPECT_NE(list.find("ARTIKELLISTE\r\nArtikelnummer 1002\r\nAnzahl 6\r\nPreis 93.00\r\nEND_ARTIKEL\r\n"),
+            std::string::npos);
+  EXPECT_NE(list.find("Bestellung 19\r\n"), std::string::npos);
+  EXPECT_EQ(list.find("Bestellung 18\r\n"), std::string::npos) << "a completed order is not open";
+  EXPECT_TRUE(list.ends_with("END_BESTELLUNG\r\nENDE \r\n"));
+
+  const auto log = shop.Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].method, "GET");
+  EXPECT_EQ(log[0].target, "/wp-json/wc/v3/orders?status=on-hold%2Cpending%2Cprocessing%2Ccancelled");
+  EXPECT_EQ(log[0].Header("Accept"), std::vector<std::string>{"application/json, text/plain; q=0.9, text/html;q=0.8,"});
+  EXPECT_EQ(log[0].Header("Accept-Charset"), std::vector<std::string>{"UTF-8, *;q=0.8"});
+  EXPECT_TRUE(log[0].Header("Accept-Encoding").empty());
+  EXPECT_TRUE(log[0].Header("Content-Type").empty());
+  ASSERT_EQ(log[0].Header("Authorization").size(), 1u);
+  EXPECT_TRUE(log[0].Header("Authorization")[0].starts_with("Basic "));
+  EXPECT_TRUE(log[0].body.empty());
+}
+
+TEST_F(OrdersTest, AnEmptyListGivesTwoLines) {
+  shop.Seed(testshop::Json::parse(R"({"orders":[]})"));
+  ASSERT_EQ(Brixolt(TextJob("GetBestellungen")).exitCode, 0);
+  EXPECT_EQ(Outcome(), "\xEF\xBB\xBF***Woo-Version ab 3.0.1**2019*Bestellliste WP-Shop REST\r\nENDE \r\n");
+}
+
+TEST_F(OrdersTest, WrongCredentialsLeaveAnEarlierListUntouched) {
+  testsupport::WriteAll(outcome, "frühere Liste");
+  const auto result =
+      Brixolt(WriteJob("auftrag.txt", {shop.WcBase(), ConsumerKey(), "cs_falsch", "GetBestellungen"}));
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(Outcome(), "frühere Liste");
+  EXPECT_NE(result.standardError.find("woocommerce_rest_authentication_error"), std::string::npos)
+      << result.standardError;
+  EXPECT_EQ(result.standardError.find("cs_falsch"), std::string::npos);
+}
+
+TEST_F(OrdersTest, SetBestellungenCompletesTheOrderWithAFormBody) {
+  const auto result = Brixolt(TextJob("SetBestellungen 17"));
+  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(Outcome(), "OK\r\n");
+  const auto log = shop.Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].method, "PUT");
+  EXPECT_EQ(log[0].target, "/wp-json/wc/v3/orders/17");
+  EXPECT_EQ(log[0].body, "status=completed");
+  EXPECT_EQ(log[0].Header("Content-Type"), std::vector<std::string>{"application/x-www-form-urlencoded"});
+  EXPECT_EQ(shop.Orders()[0]["status"], "completed");
+}
+
+TEST_F(OrdersTest, ARefusedCompletionEndsWithError) {
+  const auto result = Brixolt(TextJob("SetBestellungen 999999"));
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(Outcome(), "ERROR\r\n");
+  EXPECT_NE(result.standardError.find("ERROR {\"code\":\"woocommerce_rest_shop_order_invalid_id\""),
+            std::string::npos)
+      << result.standardError;
+}
+
+TEST_F(OrdersTest, CommandsThatAreNotQuiteOrderCommands) {
+  for (const std::string what : {"SetBestellungen", "SetBestellungen abc"}) {
+    const auto result = Brixolt(TextJob(what));
+    EXPECT_EQ(result.exitCode, 1) << what;
+    EXPECT_FALSE(Outcome().has_value()) << what;
+  }
+  // Longer than GetBestellungen: no fetch, and no "OK" either.
+  const auto result = Brixolt(TextJob("GetBestellungenX"));
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_FALSE(Outcome().has_value());
+  EXPECT_TRUE(shop.Log().empty());
+}
+
+TEST_F(OrdersTest, BaseAddressIsNormalised) {
+  const auto result = Brixolt(WriteJob(
+      "auftrag.txt", {"  127.0.0.1:" + std::to_string(shop.Port()) + "/wp-json/wc/v3 ", ConsumerKey(),
+                      ConsumerSecret(), "SetBestellungen 19"}));
+  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(shop.Log().at(0).target, "/wp-json/wc/v3/orders/19");
+}
+
+TEST_F(OrdersTest, FailedExchangesEndWithTheirCauseAndNoOutcome) {
+  const struct {
+    const char* what;
+    testshop::Fault fault;
+    const char* message;
+  } cases[] = {
+      {"500", testshop::Fault::Html500(), "HTTP-Status 500"},
+      {"not JSON", testshop::Fault::NotJson(), "kein JSON"},
+      {"error object instead of a list", testshop::Fault::ErrorObject(), "woocommerce_rest_cannot_view"},
+      {"closed without answer", testshop::Fault::CloseWithoutAnswer(), "REST-Anforderung fehlgeschlagen: "},
+      {"closed mid-answer", testshop::Fault::CloseMidAnswer(), "REST-Anforderung fehlgeschlagen: "},
+  };
+  for (const auto& c : cases) {
+    shop.ClearFaults();
+    shop.InjectFault({"GET", "/wp-json/wc/v3/orders", c.fault});
+    const auto result = Brixolt(TextJob("GetBestellungen"));
+    EXPECT_EQ(result.exitCode, 1) << c.what;
+    EXPECT_EQ(result.signal, 0) << c.what;
+    EXPECT_FALSE(Outcome().has_value()) << c.what;
+    EXPECT_NE(result.standardError.find(c.message), std::string::npos) << c.what << ": " << result.standardError;
+  }
+}
+
+TEST_F(OrdersTest, ARedirectIsFollowed) {
+  shop.InjectFault({"GET", "/wp-json/wc/v3/orders", testshop::Fault::Redirect("/wp-json/wc/v3/orders?status=on-hold"), 0, 1});
+  const auto result = Brixolt(TextJob("GetBestellungen"));
+  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_NE(Outcome().value_or("").find("Bestellung 19\r\n"), std::string::npos);
+  EXPECT_EQ(shop.Log().size(), 2u);
+}
+
+TEST(OrdersWithoutShop, ARefusedConnectionNamesTheTransportFailure) {
+  testsupport::TempFolder folder;
+  const std::string job = folder.File("auftrag.txt");
+  testsupport::WriteAll(job, "host|http://127.0.0.1:1/wp-json/wc/v3\r\nuser|ck\r\npw|cs\r\nwhat|GetBestellungen\r\nfn|" +
+                                 folder.File("ergebnis.txt") + "\r\n");
+  const auto result = testsupport::Run({testsupport::BinaryPath("brixolt"), {"-fn:=" + job}});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.standardError.find("REST-Anforderung fehlgeschlagen: "), std::string::npos);
+  EXPECT_FALSE(testsupport::ReadAll(folder.File("ergebnis.txt")).has_value());
+}
+
+TEST(OrdersOverHttps, TrustedThroughSslCertFileAndRefusedWithout) {
+  testsupport::TempFolder folder;
+  const auto certificate = testshop::WriteSelfSignedCertificate(folder.path());
+  testshop::Options options;
+  options.certificateFile = certificate.certificateFile;
+  options.keyFile = certificate.keyFile;
+  testshop::TestShop shop(options);
+  shop.Start();
+  const std::string job = folder.File("auftrag.txt");
+  testsupport::WriteAll(job, "host|" + shop.WcBase() + "\r\nuser|" + options.consumerKey + "\r\npw|" +
+                                 options.consumerSecret + "\r\nwhat|GetBestellungen\r\nfn|" +
+                                 folder.File("ergebnis.txt") + "\r\n");
+  testsupport::ProgramRun run{testsupport::BinaryPath("brixolt"), {"-fn:=" + job}};
+  run.environment = {{"SSL_CERT_FILE", certificate.certificateFile}};
+  const auto trusted = testsupport::Run(run);
+  EXPECT_EQ(trusted.exitCode, 0) << trusted.standardError;
+  EXPECT_TRUE(testsupport::ReadAll(folder.File("ergebnis.txt")).has_value());
+
+  std::filesystem::remove(folder.File("ergebnis.txt"));
+  run.environment = {};
+  const auto refused = testsupport::Run(run);
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.standardError.find("REST-Anforderung fehlgeschlagen: "), std::string::npos);
+  EXPECT_FALSE(testsupport::ReadAll(folder.File("ergebnis.txt")).has_value());
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// An end-to-end test's view of one Brixolt job against the test shop: write
+// the job file the way Korvanel does, run the real program, read back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+#include "testshop/testshop.h"
+
+namespace testsupport {
+
+struct JobLines {
+  std::string host, user, pw, what;
+  std::string rest;  // lines after the five key lines, CR LF included
+};
+
+class ShopJobTest : public ::testing::Test {
+ protected:
+  void SetUp() override { shop.Start(); }
+
+  std::string ConsumerKey() const { return shop.GetOptions().consumerKey; }
+  std::string ConsumerSecret() const { return shop.GetOptions().consumerSecret; }
+
+  // A text job for the WooCommerce address with the shop's consumer key.
+  std::string TextJob(const std::string& what, const std::string& rest = "") {
+    return WriteJob("auftrag.txt", {shop.WcBase(), ConsumerKey(), ConsumerSecret(), what, rest});
+  }
+
+  std::string WriteJob(const std::string& name, const JobLines& job) {
+    WriteAll(folder.File(name), "host|" + job.host + "\r\nuser|" + job.user + "\r\npw|" + job.pw + "\r\nwhat|" +
+                                    job.what + "\r\nfn|" + outcome + "\r\n" + job.rest);
+    return folder.File(name);
+  }
+
+  ProgramResult Brixolt(const std::string& jobPath, std::vector<std::pair<std::string, std::string>> env = {}) {
+    ProgramRun run{BinaryPath("brixolt"), {"-fn:=" + jobPath}};
+    run.environment = std::move(env);
+    return testsupport::Run(run);
+  }
+
+  std::optional<std::string> Outcome() const { return ReadAll(outcome); }
+
+  testshop::TestShop shop;
+  TempFolder folder;
+  std::string outcome = folder.File("ergebnis.txt");
+};
+
+}  // namespace testsupport
