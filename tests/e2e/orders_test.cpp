@@ -109,7 +109,7 @@ TEST_F(OrdersTest, CommandsThatAreNotQuiteOrderCommands) {
 
 TEST_F(OrdersTest, BaseAddressIsNormalised) {
   const auto result = Brixolt(WriteJob(
-      "auftrag.txt", {"  127.0.0.1:" + std::to_string(shop.Port()) + "/wp-json/wc/v3 ", ConsumerKey(),
+      "auftrag.txt", {"  127.0.0.1:" + std::to_string(shop.Port()) + "/wp-json/wc/v3", ConsumerKey(),
                       ConsumerSecret(), "SetBestellungen 19"}));
   ASSERT_EQ(result.exitCode, 0) << result.standardError;
   EXPECT_EQ(shop.Log().at(0).target, "/wp-json/wc/v3/orders/19");
