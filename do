@@ -12,7 +12,7 @@ PACKAGES=(
   libjpeg-dev libgif-dev libtiff-dev
   g++-mingw-w64-x86-64-posix
   clang libclang-rt-14-dev
-  curl time
+  curl jq time
 )
 
 install_missing() {
