@@ -11,6 +11,10 @@
 namespace testsupport {
 
 struct ProgramRun {
+  ProgramRun() = default;
+  ProgramRun(std::string programPath, std::vector<std::string> args = {})
+      : program(std::move(programPath)), arguments(std::move(args)) {}
+
   std::string program;                  // path of the binary
   std::vector<std::string> arguments;   // without the program itself
   std::vector<std::pair<std::string, std::string>> environment;  // added / replaced
