@@ -64,7 +64,7 @@ TEST_F(OrdersTest, AnEmptyListGivesTwoLines) {
 TEST_F(OrdersTest, WrongCredentialsLeaveAnEarlierListUntouched) {
   testsupport::WriteAll(outcome, "frühere Liste");
   const auto result =
-      Brixolt(WriteJob("auftrag.txt", {shop.WcBase(), ConsumerKey(), "cs_falsch", "GetBestellungen"}));
+      Brixolt(WriteJob("auftrag.txt", {shop.WcBase(), ConsumerKey(), "cs_falsch", "GetBestellungen", ""}));
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(Outcome(), "frühere Liste");
   EXPECT_NE(result.standardError.find("woocommerce_rest_authentication_error"), std::string::npos)
@@ -110,7 +110,7 @@ TEST_F(OrdersTest, CommandsThatAreNotQuiteOrderCommands) {
 TEST_F(OrdersTest, BaseAddressIsNormalised) {
   const auto result = Brixolt(WriteJob(
       "auftrag.txt", {"  127.0.0.1:" + std::to_string(shop.Port()) + "/wp-json/wc/v3", ConsumerKey(),
-                      ConsumerSecret(), "SetBestellungen 19"}));
+                      ConsumerSecret(), "SetBestellungen 19", ""}));
   ASSERT_EQ(result.exitCode, 0) << result.standardError;
   EXPECT_EQ(shop.Log().at(0).target, "/wp-json/wc/v3/orders/19");
 }

@@ -26,7 +26,7 @@ class ShopJobTest : public ::testing::Test {
 
   // A text job for the WooCommerce address with the shop's consumer key.
   std::string TextJob(const std::string& what, const std::string& rest = "") {
-    return WriteJob("auftrag.txt", {shop.WcBase(), ConsumerKey(), ConsumerSecret(), what, rest});
+    return WriteJob("auftrag.txt", JobLines{shop.WcBase(), ConsumerKey(), ConsumerSecret(), what, rest});
   }
 
   std::string WriteJob(const std::string& name, const JobLines& job) {

@@ -43,7 +43,8 @@ std::string EncodeAddress(std::string_view address) {
   for (const char c : address) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x20 || b >= 0x7F || kNotInUrl.find(c) != std::string_view::npos) {
-      out += "%" + Hex(b, 2);
+      out.push_back('%');
+      out += Hex(b, 2);
     } else {
       out.push_back(c);
     }
@@ -95,7 +96,8 @@ std::string EncodeParameter(std::string_view text) {
     if (IsUnreserved(unit)) {
       out.push_back(static_cast<char>(unit));
     } else {
-      out += "%" + Hex(unit, 2);
+      out.push_back('%');
+      out += Hex(unit, 2);
     }
   }
   return out;
