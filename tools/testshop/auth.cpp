@@ -9,8 +9,6 @@
 #include <vector>
 
 namespace testshop {
-namespace {
-
 std::optional<std::string> DecodeBase64(const std::string& text) {
   if (text.empty() || text.size() % 4 != 0) return std::nullopt;
   std::vector<unsigned char> out(text.size() / 4 * 3 + 1);
@@ -21,6 +19,8 @@ std::optional<std::string> DecodeBase64(const std::string& text) {
   for (std::size_t i = text.size(); i > 0 && text[i - 1] == '='; --i) --size;
   return std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(size));
 }
+
+namespace {
 
 // Application passwords count only their letters and digits.
 std::string PasswordLetters(const std::string& password) {

@@ -8,6 +8,9 @@
 
 namespace testshop {
 
+// Standard Base64 (RFC 4648) to bytes; nullopt when the text is not Base64.
+std::optional<std::string> DecodeBase64(const std::string& text);
+
 struct AuthOutcome {
   bool authenticated = false;            // false and no refusal: an anonymous visitor
   std::optional<RestResponse> refusal;   // credentials the shop rejects outright

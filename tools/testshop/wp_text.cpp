@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <regex>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -481,7 +482,9 @@ std::string Wpautop(const std::string& input) {
 }
 
 std::string AutoExcerpt(const std::string& content) {
-  std::string text = StripTags(content);
+  // Shortcodes such as [woocommerce_cart] never reach an excerpt.
+  static const std::regex shortcode(R"(\[/?[A-Za-z_][\w-]*[^\]]*\])");
+  std::string text = StripTags(std::regex_replace(content, shortcode, ""));
   std::vector<std::string> words;
   std::string word;
   for (char c : text + " ") {
