@@ -1,0 +1,37 @@
+// Brixolt on Windows: Korvanel starts it with "-fn:=PATH". The window shows
+// itself, Timer1 starts the job 250 ms later, and the window closes by
+// itself after a completed job or stays open showing what went wrong.
+// The job logic first: windows.h defines DELETE, a name the frame uses.
+#include "brixolt/Rest2U.h"
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "platform/win32_args.h"
+#include "platform/win32_window.h"
+#include "resources.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const std::vector<std::string> arguments = platform::CommandLineArguments();
+  try {
+    platform::Win32Window window(instance, KORVANEL_ICON, KORVANEL_ANIMATION);
+    const auto transport = platform::MakeTransport();
+    brixolt::TForm17 form(window, *transport, arguments.empty() ? std::string() : arguments.front());
+    if (!window.WaitForTimer1()) return 0;
+    window.SetJobRunning(true);
+    const int result = form.Run();
+    window.SetJobRunning(false);
+    // 0 without the close timer: TestAbbruch ended the program at once.
+    if (result == 0 && !window.CloseTimerArmed() && !window.CloseRequested()) return 0;
+    window.RunUntilClosed();
+    return 0;
+  } catch (const std::exception&) {
+    // No window could be made: there is nobody to tell.
+    return 1;
+  }
+}

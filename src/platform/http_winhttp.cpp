@@ -1,0 +1,252 @@
+// The Transport on Windows: WinHTTP. Like the libcurl one it sends only the
+// header lines the caller built (WinHTTP adds Host, Content-Length and
+// Connection, as HTTP needs), takes a new connection for every exchange and
+// leaves certificates to the system's store.
+#include <windows.h>
+#include <winhttp.h>
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "platform/http.h"
+#include "platform/win32_text.h"
+
+namespace platform {
+namespace {
+
+constexpr DWORD kWsaTimedOut = 10060;
+
+class Handle {
+ public:
+  explicit Handle(HINTERNET handle) : handle_(handle) {}
+  ~Handle() {
+    if (handle_ != nullptr) WinHttpCloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HINTERNET get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+
+ private:
+  HINTERNET handle_;
+};
+
+std::string SystemText(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
+                      (code >= WINHTTP_ERROR_BASE && code <= WINHTTP_ERROR_LAST ? FORMAT_MESSAGE_FROM_HMODULE
+                                                                               : FORMAT_MESSAGE_FROM_SYSTEM);
+  const DWORD length = FormatMessageW(flags, GetModuleHandleW(L"winhttp.dll"), code, 0,
+                                      reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string result = length > 0 ? Narrow(std::wstring_view(text, length)) : std::string();
+  if (text != nullptr) LocalFree(text);
+  while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' ')) result.pop_back();
+  return result;
+}
+
+// The failure in the merchant's words, with the system's code for support.
+std::string Describe(DWORD code, int timeoutMs) {
+  std::string text;
+  switch (code) {
+    case ERROR_WINHTTP_TIMEOUT:
+    case kWsaTimedOut:
+      text = "Zeitüberschreitung: der Server hat nicht innerhalb von " + std::to_string(timeoutMs / 1000) +
+             " Sekunden geantwortet.";
+      break;
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+      text = "Der Servername wurde nicht gefunden.";
+      break;
+    case ERROR_WINHTTP_CANNOT_CONNECT:
+      text = "Keine Verbindung zum Server möglich.";
+      break;
+    case ERROR_WINHTTP_CONNECTION_ERROR:
+      text = "Die Verbindung zum Server wurde unterbrochen.";
+      break;
+    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+      text = "Der Server hat keine gültige HTTP-Antwort gesendet.";
+      break;
+    case ERROR_WINHTTP_REDIRECT_FAILED:
+      text = "Die Weiterleitung des Servers konnte nicht verfolgt werden.";
+      break;
+    case ERROR_WINHTTP_SECURE_FAILURE:
+    case ERROR_WINHTTP_SECURE_INVALID_CERT:
+    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+    case ERROR_WINHTTP_SECURE_INVALID_CA:
+    case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+      text = "Die sichere Verbindung ist fehlgeschlagen: das Zertifikat des Servers ist ungültig oder nicht "
+             "vertrauenswürdig.";
+      break;
+    default:
+      text = SystemText(code);
+      if (text.empty()) text = "Die HTTP-Übertragung ist fehlgeschlagen.";
+      break;
+  }
+  return text + " (Fehler " + std::to_string(code) + ")";
+}
+
+[[noreturn]] void Fail(int timeoutMs) { throw TransportError(Describe(GetLastError(), timeoutMs)); }
+
+// A line break inside a header would let a value start lines of its own.
+bool IsSafeHeaderText(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+std::wstring QueryText(HINTERNET request, DWORD what) {
+  DWORD bytes = 0;
+  WinHttpQueryHeaders(request, what, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &bytes, WINHTTP_NO_HEADER_INDEX);
+  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || bytes == 0) return {};
+  std::wstring text(bytes / sizeof(wchar_t), L'\0');
+  if (!WinHttpQueryHeaders(request, what, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &bytes,
+                           WINHTTP_NO_HEADER_INDEX)) {
+    return {};
+  }
+  text.resize(bytes / sizeof(wchar_t));
+  return text;
+}
+
+void SetOption(HINTERNET handle, DWORD option, DWORD value) {
+  WinHttpSetOption(handle, option, &value, sizeof value);
+}
+
+struct Target {
+  bool secure = false;
+  std::wstring host;
+  INTERNET_PORT port = 0;
+  std::wstring object;  // path and query, exactly as given
+};
+
+Target CrackUrl(const std::string& url) {
+  const std::wstring wide = Wide(url);
+  URL_COMPONENTS parts{};
+  parts.dwStructSize = sizeof parts;
+  parts.dwSchemeLength = static_cast<DWORD>(-1);
+  parts.dwHostNameLength = static_cast<DWORD>(-1);
+  parts.dwUrlPathLength = static_cast<DWORD>(-1);
+  parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+  if (wide.empty() || !WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts) ||
+      (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) || parts.dwHostNameLength == 0) {
+    throw TransportError("Die Adresse ist keine gültige HTTP-Adresse.");
+  }
+  Target target;
+  target.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+  target.host.assign(parts.lpszHostName, parts.dwHostNameLength);
+  target.port = parts.nPort;
+  target.object.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
+  std::wstring extra(parts.lpszExtraInfo != nullptr ? parts.lpszExtraInfo : L"", parts.dwExtraInfoLength);
+  // A fragment belongs to the reader, not to the request.
+  extra = extra.substr(0, extra.find(L'#'));
+  target.object += extra;
+  if (target.object.empty()) target.object = L"/";
+  return target;
+}
+
+class WinHttpTransport final : public Transport {
+ public:
+  HttpResponse Send(const HttpRequest& request) override {
+    for (const auto& [name, value] : request.headers) {
+      if (name.empty() || !IsSafeHeaderText(name) || !IsSafeHeaderText(value) || name.find(':') != std::string::npos) {
+        throw TransportError("Ungültige Kopfzeile in der HTTP-Anforderung.");
+      }
+    }
+    const Target target = CrackUrl(request.url);
+    const int connectMs = std::max(1, request.connectTimeoutMs);
+    const int readMs = std::max(1, request.readTimeoutMs);
+
+    // A session of its own: its connections end with it, so none is reused.
+    // No agent name: the caller's header lines are all the server sees.
+    const Handle session(
+        WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+    if (!session) Fail(connectMs);
+    WinHttpSetTimeouts(session.get(), connectMs, connectMs, readMs, readMs);
+    const Handle connection(WinHttpConnect(session.get(), target.host.c_str(), target.port, 0));
+    if (!connection) Fail(connectMs);
+
+    const std::wstring method = Wide(request.method);
+    // The address is sent as the caller encoded it.
+    const DWORD flags = (target.secure ? WINHTTP_FLAG_SECURE : 0) | WINHTTP_FLAG_ESCAPE_DISABLE |
+                        WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
+    const Handle exchange(WinHttpOpenRequest(connection.get(), method.c_str(), target.object.c_str(), nullptr,
+                                             WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
+    if (!exchange) Fail(connectMs);
+    HINTERNET const h = exchange.get();
+
+    SetOption(h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, static_cast<DWORD>(readMs));
+    DWORD disabled = WINHTTP_DISABLE_KEEP_ALIVE;
+    if (!request.acceptCookies) disabled |= WINHTTP_DISABLE_COOKIES;
+    if (!request.followRedirects) disabled |= WINHTTP_DISABLE_REDIRECTS;
+    SetOption(h, WINHTTP_OPTION_DISABLE_FEATURE, disabled);
+    if (request.followRedirects) SetOption(h, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, 10);
+
+    // One line at a time: a second line of the same name (Content-Type)
+    // goes out as a line of its own, in order.
+    for (const auto& [name, value] : request.headers) {
+      const std::wstring line = Wide(name + ": " + value);
+      if (!WinHttpAddRequestHeaders(h, line.c_str(), static_cast<DWORD>(line.size()), WINHTTP_ADDREQ_FLAG_ADD)) {
+        Fail(connectMs);
+      }
+    }
+
+    if (request.body.size() > 0xFFFFFFFFu) throw TransportError("Der Inhalt der Anforderung ist zu groß.");
+    const auto bodyLength = static_cast<DWORD>(request.body.size());
+    void* const body = request.body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(request.body.data());
+    if (!WinHttpSendRequest(h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, body, bodyLength, bodyLength, 0)) Fail(connectMs);
+    if (!Progress(request, 0)) throw TransportError("Die Übertragung wurde abgebrochen.");
+    if (!WinHttpReceiveResponse(h, nullptr)) Fail(readMs);
+
+    HttpResponse response;
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (!WinHttpQueryHeaders(h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                             &status, &size, WINHTTP_NO_HEADER_INDEX)) {
+      Fail(readMs);
+    }
+    response.status = static_cast<int>(status);
+    response.statusText = Narrow(QueryText(h, WINHTTP_QUERY_STATUS_TEXT));
+    response.contentType = Narrow(QueryText(h, WINHTTP_QUERY_CONTENT_TYPE));
+    ReadBody(h, request, response.body, readMs);
+    return response;
+  }
+
+ private:
+  static bool Progress(const HttpRequest& request, std::uint64_t received) {
+    return !request.onProgress || request.onProgress(received);
+  }
+
+  static void ReadBody(HINTERNET h, const HttpRequest& request, std::string& body, int readMs) {
+    // A declared length lets the body be held once instead of growing.
+    DWORD declared = 0;
+    DWORD size = sizeof declared;
+    if (WinHttpQueryHeaders(h, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                            &declared, &size, WINHTTP_NO_HEADER_INDEX) &&
+        declared > 0 && declared <= (1u << 31)) {
+      try {
+        body.reserve(declared);
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    std::uint64_t received = 0;
+    char buffer[64 * 1024];
+    for (;;) {
+      DWORD read = 0;
+      if (!WinHttpReadData(h, buffer, sizeof buffer, &read)) Fail(readMs);
+      if (read == 0) return;
+      try {
+        body.append(buffer, read);
+      } catch (const std::bad_alloc&) {
+        throw TransportError("Nicht genug Speicher für die Antwort des Servers.");
+      }
+      received += read;
+      if (!Progress(request, received)) throw TransportError("Die Übertragung wurde abgebrochen.");
+    }
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Transport> MakeTransport() { return std::make_unique<WinHttpTransport>(); }
+
+}  // namespace platform

@@ -1,0 +1,99 @@
+// Brixolt's job window on Windows, drawn with the system's own controls.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/window.h"
+
+namespace platform {
+
+class BoxPicture;
+struct Animation;
+
+// Control numbers, also what a test finds the controls by.
+enum Form17Control : int {
+  kLabel1Id = 1001,
+  kEurlId,
+  kLHinwId,
+  kAnimId,
+  kPicId,
+  kPbarId,
+  kButton2Id,
+};
+
+class Win32Window final : public Window {
+ public:
+  // Creates and shows the window, centred. Throws std::runtime_error when
+  // it cannot be created (no desktop to show it on).
+  Win32Window(HINSTANCE instance, int iconId, int animationId);
+  ~Win32Window() override;
+  Win32Window(const Win32Window&) = delete;
+  Win32Window& operator=(const Win32Window&) = delete;
+
+  void ShowStatus(std::string_view text) override;
+  void UseSmallStatusType() override;
+  void ShowField(JobField field, std::string_view value) override;
+  void SetProgressMax(int maximum) override;
+  void SetProgressPosition(int position) override;
+  void ShowProgress(bool visible) override;
+  void ShowPicture(const std::string& path) override;
+  void ShowAnimation(bool visible) override;
+  void ProcessMessages() override;
+  void OnCancel(std::function<void()> handler) override { onCancel_ = std::move(handler); }
+  void Pause(int milliseconds) override;
+  void ShowErrorBox(std::string_view message) override;
+  void ArmCloseTimer(bool armed) override;
+
+  // Runs the message loop until Timer1 fires (true), or until the window is
+  // closed before that (false).
+  bool WaitForTimer1();
+  // While the job runs, closing the window presses "abbrechen" and the
+  // window goes once the job has returned.
+  void SetJobRunning(bool running) { jobRunning_ = running; }
+  bool CloseRequested() const { return closeRequested_; }
+  bool CloseTimerArmed() const { return closeTimerArmed_; }
+  // Runs the message loop until the window is gone.
+  void RunUntilClosed();
+
+ private:
+  static LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void CreateControls();
+  HWND AddControl(const wchar_t* className, const wchar_t* text, DWORD style, DWORD exStyle, int left, int top,
+                  int width, int height, int id, HFONT font);
+  void OnTimer(UINT_PTR id);
+  void DrawItem(const DRAWITEMSTRUCT& item) const;
+  bool Dispatch(MSG& message);
+
+  HINSTANCE instance_;
+  HWND form_ = nullptr;
+  HWND label1_ = nullptr;
+  HWND eurl_ = nullptr;
+  HWND lhinw_ = nullptr;
+  HWND anim_ = nullptr;
+  HWND pic_ = nullptr;
+  HWND pbar_ = nullptr;
+  HWND button2_ = nullptr;
+  HFONT font_ = nullptr;
+  HFONT statusFont_ = nullptr;
+  HFONT smallStatusFont_ = nullptr;
+  HFONT buttonFont_ = nullptr;
+  HICON icon_ = nullptr;
+  HICON smallIcon_ = nullptr;
+  std::unique_ptr<Animation> animation_;
+  std::unique_ptr<BoxPicture> picture_;
+  std::size_t animationFrame_ = 0;
+  std::function<void()> onCancel_;
+  bool timer1Fired_ = false;
+  bool closeTimerArmed_ = false;
+  bool jobRunning_ = false;
+  bool closeRequested_ = false;
+  bool destroyed_ = false;
+};
+
+}  // namespace platform
