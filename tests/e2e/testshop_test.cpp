@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct Credentials {
 
 class TestShopTest : public ::testing::Test {
  protected:
+  explicit TestShopTest(testshop::Options options = {}) : shop(std::move(options)) {}
   void SetUp() override { shop.Start(); }
 
   Credentials Key() const { return {shop.GetOptions().consumerKey, shop.GetOptions().consumerSecret}; }
@@ -58,13 +60,17 @@ TEST_F(TestShopTest, CredentialsAreCheckedAsByTheRealShop) {
       {"application password on wc", app, "GET", "/wp-json/wc/v3/orders", 200, ""},
       {"key pair on wp", key, "GET", "/wp-json/wp/v2/pages", 401, "invalid_username"},
       {"wrong application password", {app.user, "falsch"}, "GET", "/wp-json/wp/v2/pages", 401, "incorrect_password"},
+      {"page update without credentials", {}, "PUT", "/wp-json/wp/v2/pages/2", 401, "rest_cannot_edit"},
       {"unknown route", key, "GET", "/wp-json/wc/v3/nothing", 404, "rest_no_route"},
       {"wrong method", key, "DELETE", "/wp-json/wc/v3/orders", 404, "rest_no_route"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto client = Client(c.who);
-    const auto result = std::string(c.method) == "GET" ? client.Get(c.path) : client.Delete(c.path);
+    const std::string method = c.method;
+    const auto result = method == "GET"   ? client.Get(c.path)
+                        : method == "PUT" ? client.Put(c.path, R"({ "content": { "raw":"x" } })", "application/json")
+                                          : client.Delete(c.path);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, c.status);
     EXPECT_EQ(result->get_header_value("Content-Type"), "application/json; charset=UTF-8");
@@ -213,6 +219,189 @@ TEST_F(OrderTest, HugeAnswerIsOneValidList) {
   ASSERT_TRUE(result);
   EXPECT_EQ(result->body.size(), 5u * 1024u * 1024u);
   EXPECT_TRUE(Json::parse(result->body).is_array());
+}
+
+// A real 3x2 JPEG: the shop checks pictures by their bytes.
+const std::string kJpeg = std::string(
+    "\xff\xd8\xff\xe0\x00\x10\x4a\x46\x49\x46\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xff\xdb\x00\x43"
+    "\x00\x10\x0b\x0c\x0e\x0c\x0a\x10\x0e\x0d\x0e\x12\x11\x10\x13\x18\x28\x1a\x18\x16\x16\x18\x31\x23"
+    "\x25\x1d\x28\x3a\x33\x3d\x3c\x39\x33\x38\x37\x40\x48\x5c\x4e\x40\x44\x57\x45\x37\x38\x50\x6d\x51"
+    "\x57\x5f\x62\x67\x68\x67\x3e\x4d\x71\x79\x70\x64\x78\x5c\x65\x67\x63\xff\xdb\x00\x43\x01\x11\x12"
+    "\x12\x18\x15\x18\x2f\x1a\x1a\x2f\x63\x42\x38\x42\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63"
+    "\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63"
+    "\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\x63\xff\xc0\x00\x11\x08\x00\x02\x00\x03\x03"
+    "\x01\x22\x00\x02\x11\x01\x03\x11\x01\xff\xc4\x00\x15\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\x05\xff\xc4\x00\x14\x10\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\xff\xc4\x00\x15\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x05\x06\xff\xc4\x00\x14\x11\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\xff\xda\x00\x0c\x03\x01\x00\x02\x11\x03\x11\x00\x3f\x00\x8a\x00\xb5\xe3\xff\xd9",
+    287);
+
+class CatalogueTest : public TestShopTest {
+ protected:
+  static testshop::Options FixedClock() {
+    testshop::Options options;
+    options.clock = [] { return std::chrono::system_clock::time_point(std::chrono::seconds(1797079200)); };
+    return options;  // 2026-12-12 12:40:00 UTC
+  }
+  CatalogueTest() : TestShopTest(FixedClock()) {}
+  void SetUp() override {
+    shop.Seed(Json::parse(R"({"categories":[{"id":15,"name":"Unkategorisiert"},{"id":16,"name":"Wein"},
+                                            {"id":17,"name":"Wei\u00dfwein","parent":16}],
+                              "products":[{"id":10,"name":"4711","sku":"4711"},{"id":11,"name":"Riesling"}],
+                              "media":[]})"));
+    TestShopTest::SetUp();
+  }
+};
+
+TEST_F(CatalogueTest, CategoryCreateAndExistingName) {
+  auto client = Client(Key());
+  httplib::Headers twoTypes = {{"Content-Type", "application/x-www-form-urlencoded"},
+                               {"Content-Type", "application%2Fjson%3B%20charset%3DUTF-8"}};
+  auto result = client.Post("/wp-json/wc/v3/products/categories", twoTypes, "name=Rotwein", "");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 201);
+  const Json created = Body(result);
+  EXPECT_EQ(created["slug"], "rotwein");
+
+  result = client.Post("/wp-json/wc/v3/products/categories", twoTypes, "name=Rotwein", "");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 400);
+  EXPECT_EQ(result->body,
+            R"({"code":"term_exists","message":"Dieses Schlagwort mit dem gleichen \u00fcbergeordneten Schlagwort )"
+            R"(gibt es bereits.","data":{"status":400,"resource_id":)" +
+                std::to_string(created["id"].get<long long>()) + "}}");
+
+  struct Case {
+    const char* body;
+    const char* name;
+    const char* slug;
+  };
+  const std::vector<Case> cases = {
+      {R"({ "name":"Rotwein", "parent":"16" })", "Rotwein", "rotwein-wein"},
+      {R"({ "name":"Gr\u00fcner Veltliner & Gew\u00fcrztraminer", "parent":"16" })",
+       "Gr\u00fcner Veltliner &amp; Gew\u00fcrztraminer", "gruener-veltliner-gewuerztraminer"},
+      {R"({ "name":"Ros\u00e9 &amp; S\u00fc\u00dfwein" })", "Ros\u00e9 &amp; S\u00fc\u00dfwein", "rose-suesswein"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    result = client.Post("/wp-json/wc/v3/products/categories", c.body, "application/json");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 201);
+    EXPECT_EQ(Body(result)["name"], Json::parse(std::string("\"") + c.name + "\""));
+    EXPECT_EQ(Body(result)["slug"], c.slug);
+  }
+  result = client.Put("/wp-json/wc/v3/products/categories/17", R"({ "name":"Wei\u00df", "slug":"Wei\u00df &amp; Gr\u00fcn" })",
+                      "application/json");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(Body(result)["slug"], "wei%c3%9f-gr%c3%bcn");
+  result = client.Delete("/wp-json/wc/v3/products/categories/17");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 501);
+  EXPECT_EQ(Body(result)["code"], "woocommerce_rest_trash_not_supported");
+}
+
+TEST_F(CatalogueTest, ProductUpdateTakesStringsAndRefusesWhatTheShopRefuses) {
+  auto client = Client(Key());
+  auto result = client.Put("/wp-json/wc/v3/products/11",
+                           R"({ "sku":"1001", "name":"Riesling Sp\u00e4tlese", "slug":"", "featured":"true",
+                                "regular_price":"15,50", "sale_price":"", "menu_order":"3", "weight":"1,5",
+                                "date_on_sale_from":"", "categories":[{"id" : 17}],
+                                "dimensions":{"height":"30","width":"8"} })",
+                           "application/json");
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->status, 200);
+  Json product = Body(result);
+  EXPECT_EQ(product["slug"], "riesling-spaetlese");
+  EXPECT_EQ(product["featured"], true);
+  EXPECT_EQ(product["regular_price"], "15.50");
+  EXPECT_EQ(product["weight"], "1.5");
+  EXPECT_EQ(product["menu_order"], 3);
+  EXPECT_TRUE(product["date_on_sale_from"].is_null());
+  EXPECT_EQ(product["categories"][0]["slug"], "weisswein");
+
+  struct Refusal {
+    const char* body;
+    const char* code;
+  };
+  const std::vector<Refusal> refusals = {
+      {R"({ "sku":"4711" })", "product_invalid_sku"},
+      {R"({ "featured":"" })", "rest_invalid_param"},
+      {R"({ "name":"neu", "images":[{"src":"http://127.0.0.1:9/none.jpg"}] })", "woocommerce_product_image_upload_error"},
+      {"{ \"description\":\"Zeile 1\nZeile 2\" }", "rest_invalid_json"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.body);
+    result = client.Put("/wp-json/wc/v3/products/11", r.body, "application/json");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 400);
+    EXPECT_EQ(Body(result)["code"], r.code);
+  }
+  EXPECT_EQ(Body(client.Put("/wp-json/wc/v3/products/11", R"({ "sku":"4711" })", "application/json"))["data"],
+            Json::parse(R"({"status":400,"resource_id":10,"unique_sku":"4711-1"})"));
+  EXPECT_EQ(shop.Products()[1]["name"], "Riesling Sp\u00e4tlese");
+}
+
+TEST_F(CatalogueTest, PagingPastTheEnd) {
+  auto client = Client(AppPassword());
+  auto result = client.Get("/wp-json/wc/v3/products?per_page=100&page=2");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 200);
+  EXPECT_EQ(result->body, "[]");
+  result = client.Get("/wp-json/wp/v2/media/?per_page=100&page=2");  // no media at all
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->body, "[]");
+
+  ASSERT_TRUE(client.Post("/wp-json/wp/v2/media", {{"Content-Disposition", "attachment; filename=4711.jpg"}}, kJpeg,
+                          "text/plain; charset=ISO-8859-1"));
+  result = client.Get("/wp-json/wp/v2/media/?per_page=100&page=2");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 400);
+  EXPECT_EQ(Body(result)["code"], "rest_post_invalid_page_number");
+  result = client.Get("/wp-json/wc/v3/products?per_page=101");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(Body(result)["code"], "rest_invalid_param");
+}
+
+TEST_F(CatalogueTest, UploadsKeepTheirNameOrGetANumber) {
+  auto client = Client(AppPassword());
+  const httplib::Headers named = {{"Content-Disposition", "attachment; filename=4711.jpg"}};
+  std::vector<std::string> files;
+  for (int i = 0; i < 3; ++i) {
+    const auto result = client.Post("/wp-json/wp/v2/media", named, kJpeg, "text/plain; charset=ISO-8859-1");
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->status, 201);
+    files.push_back(Body(result)["media_details"]["file"].get<std::string>());
+  }
+  EXPECT_EQ(files, (std::vector<std::string>{"2026/12/4711.jpg", "2026/12/4711-1.jpg", "2026/12/4711-2.jpg"}));
+  EXPECT_EQ(shop.UploadedFile("2026/12/4711-1.jpg"), kJpeg);
+
+  const auto notAPicture = client.Post("/wp-json/wp/v2/media", named, "kein Bild", "image/jpeg");
+  ASSERT_TRUE(notAPicture);
+  EXPECT_EQ(notAPicture->status, 500);
+  EXPECT_EQ(Body(notAPicture)["code"], "rest_upload_sideload_error");
+
+  const auto kept = client.Delete("/wp-json/wp/v2/media/" + std::to_string(shop.Media()[0]["id"].get<long long>()));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->status, 501);
+  EXPECT_EQ(Body(kept)["code"], "rest_trash_not_supported");
+}
+
+TEST_F(CatalogueTest, PageAndFooterUpdates) {
+  auto client = Client(AppPassword());
+  auto result = client.Put("/wp-json/wp/v2/pages/2", R"({    "content":     {    "raw":"<p>neu</p>"  }  })",
+                           "application/json");
+  ASSERT_TRUE(result);
+  const Json page = Body(result);
+  EXPECT_EQ(page["content"], Json::parse(R"({"raw":"<p>neu</p>","rendered":"<p>neu</p>\n","protected":false,"block_version":0})"));
+  EXPECT_EQ(page["title"], Json::parse(R"({"raw":"Beispiel-Seite","rendered":"Beispiel-Seite"})"));
+
+  auto wc = Client(Key());
+  result = wc.Put("/wp-json/wc/v3/settings/email/woocommerce_email_footer_text", R"({ "value": " Danke & C:\\Pfad "  })",
+                  "application/json");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(Body(result)["value"], "Danke &amp; C:Pfad");
+  EXPECT_EQ(shop.EmailFooter(), "Danke &amp; C:Pfad");
 }
 
 TEST(TestShopTls, ServesHttpsWithAGeneratedCertificate) {
