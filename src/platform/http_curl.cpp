@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/http.h"
 
@@ -76,9 +77,11 @@ struct Exchange {
   CURL* handle = nullptr;
   HttpResponse response;
   std::uint64_t received = 0;
+  bool reportedSinceTick = false;  // by the body callback, since the last progress tick
   bool reserved = false;
   bool abandoned = false;
   bool timedOut = false;
+  bool outOfMemory = false;
   // The read time-out runs from the last byte in either direction.
   curl_off_t lastDown = 0;
   curl_off_t lastUp = 0;
@@ -121,6 +124,13 @@ void ReserveForDeclaredLength(Exchange& exchange) {
   }
 }
 
+// False when the caller gives the exchange up.
+bool Report(Exchange& exchange) {
+  if (!exchange.request->onProgress || exchange.request->onProgress(exchange.received)) return true;
+  exchange.abandoned = true;
+  return false;
+}
+
 std::size_t OnBodyBytes(char* data, std::size_t size, std::size_t count, void* user) {
   auto& exchange = *static_cast<Exchange*>(user);
   const std::size_t length = size * count;
@@ -128,9 +138,12 @@ std::size_t OnBodyBytes(char* data, std::size_t size, std::size_t count, void* u
     if (!exchange.reserved) ReserveForDeclaredLength(exchange);
     exchange.response.body.append(data, length);
   } catch (const std::bad_alloc&) {
+    exchange.outOfMemory = true;
     return CURL_WRITEFUNC_ERROR;
   }
   exchange.received += length;
+  exchange.reportedSinceTick = true;
+  if (!Report(exchange)) return CURL_WRITEFUNC_ERROR;
   return length;
 }
 
@@ -140,9 +153,10 @@ bool IsConnected(CURL* handle) {
 }
 
 // libcurl calls this after every read and at least once a second while the
-// line is quiet, so the read time-out is checked here, and a caller can give
-// up even when no bytes come. libcurl's own low-speed check averages over
-// several seconds and would strike late after a burst.
+// line is quiet, so the read time-out is checked here, and a caller hears
+// from the exchange, and can give it up, even when no bytes come. libcurl's
+// own low-speed check averages over several seconds and would strike late
+// after a burst.
 int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
   auto& exchange = *static_cast<Exchange*>(user);
   const auto now = std::chrono::steady_clock::now();
@@ -154,9 +168,9 @@ int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t u
     exchange.timedOut = true;
     return 1;
   }
-  if (!exchange.request->onProgress || exchange.request->onProgress(exchange.received)) return 0;
-  exchange.abandoned = true;
-  return 1;
+  // Body bytes are reported as they come; this tick only fills the quiet.
+  if (std::exchange(exchange.reportedSinceTick, false)) return 0;
+  return Report(exchange) ? 0 : 1;
 }
 
 // The user-info part of an address must not reach an error text.
@@ -237,6 +251,7 @@ class CurlTransport final : public Transport {
 
     const CURLcode result = curl_easy_perform(h);
     if (exchange.abandoned) throw TransportError("Die Übertragung wurde abgebrochen.");
+    if (exchange.outOfMemory) throw TransportError("Nicht genug Speicher für die Antwort des Servers.");
     if (exchange.timedOut) {
       throw TransportError("Zeitüberschreitung: " + std::to_string(request.readTimeoutMs) +
                            " ms lang kamen keine Daten vom Server.");
