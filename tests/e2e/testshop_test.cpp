@@ -89,7 +89,7 @@ TEST_F(TestShopTest, ErrorObjectsAreWrittenAsPhpWritesThem) {
             R"("data":{"status":401}})");
 }
 
-class OrderTest : public TestShopTest {
+class TestShopOrderTest : public TestShopTest {
  protected:
   void SetUp() override {
     shop.Seed(Json::parse(R"({"orders":[
@@ -102,7 +102,7 @@ class OrderTest : public TestShopTest {
   }
 };
 
-TEST_F(OrderTest, StatusFilterTakesACommaList) {
+TEST_F(TestShopOrderTest, StatusFilterTakesACommaList) {
   auto client = Client(Key());
   const auto result = client.Get("/wp-json/wc/v3/orders?status=on-hold%2Cpending%2Cprocessing%2Ccancelled");
   ASSERT_TRUE(result);
@@ -114,7 +114,7 @@ TEST_F(OrderTest, StatusFilterTakesACommaList) {
   EXPECT_NE(result->body.find(R"("city":"K\u00f6ln")"), std::string::npos);
 }
 
-TEST_F(OrderTest, FormBodyCompletesAnOrderOnlyWithOneContentType) {
+TEST_F(TestShopOrderTest, FormBodyCompletesAnOrderOnlyWithOneContentType) {
   auto client = Client(Key());
   // The two Content-Type lines are merged into one value that is no form type.
   httplib::Headers twoTypes = {{"Content-Type", "application/x-www-form-urlencoded"},
@@ -144,7 +144,7 @@ TEST_F(OrderTest, FormBodyCompletesAnOrderOnlyWithOneContentType) {
   EXPECT_EQ(log[0].body, "status=completed");
 }
 
-TEST_F(OrderTest, RawControlCharacterInJsonIsRefused) {
+TEST_F(TestShopOrderTest, RawControlCharacterInJsonIsRefused) {
   auto client = Client(Key());
   const auto result = client.Put("/wp-json/wc/v3/orders/15", "{ \"customer_note\":\"Zeile 1\nZeile 2\" }",
                                  "application/json");
@@ -155,7 +155,7 @@ TEST_F(OrderTest, RawControlCharacterInJsonIsRefused) {
             R"("json_error_code":3,"json_error_message":"Control character error, possibly incorrectly encoded"}})");
 }
 
-TEST_F(OrderTest, FaultRulesFireOnTheirMatches) {
+TEST_F(TestShopOrderTest, FaultRulesFireOnTheirMatches) {
   FaultRule secondOnly;
   secondOnly.method = "GET";
   secondOnly.pathPrefix = "/wp-json/wc/v3/orders";
@@ -172,7 +172,7 @@ TEST_F(OrderTest, FaultRulesFireOnTheirMatches) {
   EXPECT_EQ(shop.Log().size(), 3u);
 }
 
-TEST_F(OrderTest, FaultKindsAnswerAsAdvertised) {
+TEST_F(TestShopOrderTest, FaultKindsAnswerAsAdvertised) {
   struct Case {
     const char* name;
     Fault fault;
@@ -201,7 +201,7 @@ TEST_F(OrderTest, FaultKindsAnswerAsAdvertised) {
   }
 }
 
-TEST_F(OrderTest, RedirectLeadsToAnAnsweringPath) {
+TEST_F(TestShopOrderTest, RedirectLeadsToAnAnsweringPath) {
   shop.InjectFault({"GET", "/wp-json/wc/v3/old", Fault::Redirect("/wp-json/wc/v3/orders?status=on-hold"), 0, -1});
   auto client = Client(Key());
   client.set_follow_location(true);
@@ -212,7 +212,7 @@ TEST_F(OrderTest, RedirectLeadsToAnAnsweringPath) {
   EXPECT_EQ(shop.Log().back().target, "/wp-json/wc/v3/orders?status=on-hold");
 }
 
-TEST_F(OrderTest, HugeAnswerIsOneValidList) {
+TEST_F(TestShopOrderTest, HugeAnswerIsOneValidList) {
   shop.InjectFault({"GET", "/wp-json/wc/v3/orders", Fault::Huge(5u * 1024u * 1024u), 0, -1});
   auto client = Client(Key());
   const auto result = client.Get("/wp-json/wc/v3/orders");
@@ -237,14 +237,14 @@ const std::string kJpeg = std::string(
     "\x00\x00\x00\xff\xda\x00\x0c\x03\x01\x00\x02\x11\x03\x11\x00\x3f\x00\x8a\x00\xb5\xe3\xff\xd9",
     287);
 
-class CatalogueTest : public TestShopTest {
+class TestShopCatalogueTest : public TestShopTest {
  protected:
   static testshop::Options FixedClock() {
     testshop::Options options;
     options.clock = [] { return std::chrono::system_clock::time_point(std::chrono::seconds(1797079200)); };
     return options;  // 2026-12-12 12:40:00 UTC
   }
-  CatalogueTest() : TestShopTest(FixedClock()) {}
+  TestShopCatalogueTest() : TestShopTest(FixedClock()) {}
   void SetUp() override {
     shop.Seed(Json::parse(R"({"categories":[{"id":15,"name":"Unkategorisiert"},{"id":16,"name":"Wein"},
                                             {"id":17,"name":"Wei\u00dfwein","parent":16}],
@@ -254,7 +254,7 @@ class CatalogueTest : public TestShopTest {
   }
 };
 
-TEST_F(CatalogueTest, CategoryCreateAndExistingName) {
+TEST_F(TestShopCatalogueTest, CategoryCreateAndExistingName) {
   auto client = Client(Key());
   httplib::Headers twoTypes = {{"Content-Type", "application/x-www-form-urlencoded"},
                                {"Content-Type", "application%2Fjson%3B%20charset%3DUTF-8"}};
@@ -301,7 +301,7 @@ TEST_F(CatalogueTest, CategoryCreateAndExistingName) {
   EXPECT_EQ(Body(result)["code"], "woocommerce_rest_trash_not_supported");
 }
 
-TEST_F(CatalogueTest, ProductUpdateTakesStringsAndRefusesWhatTheShopRefuses) {
+TEST_F(TestShopCatalogueTest, ProductUpdateTakesStringsAndRefusesWhatTheShopRefuses) {
   auto client = Client(Key());
   auto result = client.Put("/wp-json/wc/v3/products/11",
                            R"({ "sku":"1001", "name":"Riesling Sp\u00e4tlese", "slug":"", "featured":"true",
@@ -342,7 +342,7 @@ TEST_F(CatalogueTest, ProductUpdateTakesStringsAndRefusesWhatTheShopRefuses) {
   EXPECT_EQ(shop.Products()[1]["name"], "Riesling Sp\u00e4tlese");
 }
 
-TEST_F(CatalogueTest, PagingPastTheEnd) {
+TEST_F(TestShopCatalogueTest, PagingPastTheEnd) {
   auto client = Client(AppPassword());
   auto result = client.Get("/wp-json/wc/v3/products?per_page=100&page=2");
   ASSERT_TRUE(result);
@@ -363,7 +363,7 @@ TEST_F(CatalogueTest, PagingPastTheEnd) {
   EXPECT_EQ(Body(result)["code"], "rest_invalid_param");
 }
 
-TEST_F(CatalogueTest, UploadsKeepTheirNameOrGetANumber) {
+TEST_F(TestShopCatalogueTest, UploadsKeepTheirNameOrGetANumber) {
   auto client = Client(AppPassword());
   const httplib::Headers named = {{"Content-Disposition", "attachment; filename=4711.jpg"}};
   std::vector<std::string> files;
@@ -387,7 +387,7 @@ TEST_F(CatalogueTest, UploadsKeepTheirNameOrGetANumber) {
   EXPECT_EQ(Body(kept)["code"], "rest_trash_not_supported");
 }
 
-TEST_F(CatalogueTest, PageAndFooterUpdates) {
+TEST_F(TestShopCatalogueTest, PageAndFooterUpdates) {
   auto client = Client(AppPassword());
   auto result = client.Put("/wp-json/wp/v2/pages/2", R"({    "content":     {    "raw":"<p>neu</p>"  }  })",
                            "application/json");

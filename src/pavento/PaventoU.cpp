@@ -1,0 +1,164 @@
+#include "pavento/PaventoU.h"
+
+#include <utility>
+
+#include "pavento/settings.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/shell.h"
+
+namespace pavento {
+namespace {
+
+constexpr RadioButton kVersions[] = {RadioButton::A2007, RadioButton::A2010, RadioButton::A2013, RadioButton::A2016};
+
+// Windows refuses these in a path; refusing them everywhere keeps a target
+// folder valid on one system valid on the other.
+bool IsForbiddenInPath(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || std::string_view("\"<>|*?").find(c) != std::string_view::npos;
+}
+
+// A folder text for a message: control characters would garble the box.
+std::string Printable(std::string_view text) {
+  std::string shown;
+  for (char c : text) shown.push_back(static_cast<unsigned char>(c) < 0x20 ? '?' : c);
+  return shown;
+}
+
+std::string DescribeStatus(const platform::HttpResponse& response) {
+  std::string text = "HTTP " + std::to_string(response.status);
+  if (!response.statusText.empty()) text += " " + response.statusText;
+  return text;
+}
+
+}  // namespace
+
+std::string_view DownloadPath(RadioButton version) {
+  switch (version) {
+    case RadioButton::A2007: return "/dnldat/MSA/2007/AccessRuntime.exe";
+    case RadioButton::A2010: return "/dnldat/MSA/2010/AccessRuntime.exe";
+    case RadioButton::A2013: return "/dnldat/MSA/2013/AccessRuntime_x86_de-de.exe";
+    case RadioButton::A2016: return "/dnldat/MSA/2016/accessruntime_4288-1001_x86_de-de.exe";
+  }
+  return "/dnldat/MSA/2007/AccessRuntime.exe";
+}
+
+std::string TargetFile(std::string_view workpath) {
+  for (char c : workpath) {
+    if (IsForbiddenInPath(c)) {
+      throw std::invalid_argument("Der Zielordner \"" + Printable(workpath) +
+                                  "\" enthält Zeichen, die in einem Pfad nicht erlaubt sind.");
+    }
+  }
+  return platform::JoinPath(workpath, kInstallerName);
+}
+
+std::string ProgressText(std::int64_t workCount) {
+  return "Laden ... " + std::to_string(workCount / 1024) + " KB";
+}
+
+TForm15::TForm15(Window& window, platform::Transport& transport, FormSetup setup)
+    : window_(window), transport_(transport), setup_(std::move(setup)) {
+  window_.Check(RadioButton::A2007);
+}
+
+void TForm15::FormShow() {
+  workpath_ = setup_.firstArgument.empty() ? setup_.documentsFolder : setup_.firstArgument;
+  window_.ShowStatus(workpath_);
+}
+
+void TForm15::Button1Click() {
+  // The buttons stay active during a download; pressing again changes nothing.
+  if (downloading_) return;
+  downloading_ = true;
+  abandon_ = false;
+  try {
+    DownloadAndInstall();
+  } catch (const std::exception& error) {
+    // A transfer given up by "abbrechen" needs no box: the window is closing.
+    if (!abandon_) window_.ShowErrorBox(error.what());
+  }
+  downloading_ = false;
+}
+
+void TForm15::DownloadAndInstall() {
+  std::string_view path = DownloadPath(RadioButton::A2007);
+  for (RadioButton version : kVersions) {
+    if (window_.Checked(version)) path = DownloadPath(version);
+  }
+  if (!IsValidHost(setup_.downloadHost)) {
+    throw std::runtime_error("Die Adresse des Download-Servers \"" + Printable(setup_.downloadHost) +
+                             "\" ist ungültig.");
+  }
+  const std::string url = "http://" + setup_.downloadHost + std::string(path);
+
+  const std::string target = TargetFile(workpath_);
+  // An installer of an earlier run must not be started by mistake, so it
+  // goes whatever happens next.
+  if (platform::FileExists(target)) platform::RemoveFile(target);
+
+  std::string installer = Download(url);
+  if (abandon_) return;
+  window_.ShowStatus("Update geladen");
+  try {
+    platform::WriteFileAtomic(target, installer);
+  } catch (const platform::FileError& error) {
+    throw std::runtime_error("Das Installationsprogramm kann nicht gespeichert werden: " + std::string(error.what()));
+  }
+  // The installer may run for minutes; its bytes are on disk now.
+  std::string().swap(installer);
+  window_.ShowStatus("Update gespeichert");
+
+  StarteUndWarte("OPEN", target, "", "", 1, true);
+  window_.Close();
+}
+
+std::string TForm15::Download(const std::string& url) {
+  platform::HttpRequest request;
+  request.url = url;
+  request.headers = {{"Accept", std::string(kAccept)}, {"User-Agent", std::string(kUserAgent)}};
+  request.followRedirects = false;
+  request.acceptCookies = true;
+  request.onProgress = [this](std::uint64_t received) {
+    IdHTTP1Work(static_cast<std::int64_t>(received));
+    return !abandon_;
+  };
+
+  platform::HttpResponse response;
+  try {
+    response = transport_.Send(request);
+  } catch (const platform::TransportError& error) {
+    throw std::runtime_error("Der Download ist fehlgeschlagen: " + std::string(error.what()));
+  }
+  if (response.status >= 300 && response.status < 400) {
+    throw std::runtime_error("Der Download ist fehlgeschlagen: Der Server leitet auf eine andere Adresse um (" +
+                             DescribeStatus(response) + ").");
+  }
+  if (response.status < 200 || response.status >= 300) {
+    throw std::runtime_error("Der Download ist fehlgeschlagen: Der Server antwortet mit " + DescribeStatus(response) +
+                             ".");
+  }
+  return std::move(response.body);
+}
+
+void TForm15::IdHTTP1Work(std::int64_t workCount) {
+  window_.ShowStatus(ProgressText(workCount));
+  window_.ProcessMessages();
+}
+
+void TForm15::Button2Click() {
+  // The running transfer sees this at its next progress event and gives up.
+  abandon_ = true;
+  window_.Close();
+}
+
+int TForm15::StarteUndWarte(const std::string& verb, const std::string& file, const std::string& parameters,
+                            const std::string& folder, std::uint16_t showMode, bool wait) {
+  const auto process = platform::StartFile({verb, file, parameters, folder, showMode});
+  if (!process) return -1;
+  if (!wait) return 0;
+  while (!process->WaitForEnd(100)) window_.ProcessMessages();
+  return process->ExitCode().value_or(-1);
+}
+
+}  // namespace pavento
