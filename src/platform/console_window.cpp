@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/picture.h"
+
 namespace platform {
 namespace {
 
@@ -73,6 +75,8 @@ void ConsoleWindow::PrintProgress() {
   printedPercent_ = percent;
   PrintLine("[" + std::to_string(percent) + " %]");
 }
+
+bool ConsoleWindow::ShowPicture(const std::string& path) { return CanShowPicture(path); }
 
 void ConsoleWindow::ProcessMessages() {
   if (cancelPressed && onCancel_) {

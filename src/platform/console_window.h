@@ -20,7 +20,7 @@ class ConsoleWindow : public Window {
   void SetProgressMax(int maximum) override;
   void SetProgressPosition(int position) override;
   void ShowProgress(bool visible) override;
-  void ShowPicture(const std::string&) override {}
+  bool ShowPicture(const std::string& path) override;
   void ShowAnimation(bool) override {}
   void ProcessMessages() override;
   void OnCancel(std::function<void()> handler) override { onCancel_ = std::move(handler); }

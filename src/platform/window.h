@@ -24,8 +24,9 @@ class Window {
   virtual void SetProgressMax(int maximum) = 0;
   virtual void SetProgressPosition(int position) = 0;
   virtual void ShowProgress(bool visible) = 0;
-  // A file the picture box cannot show is ignored.
-  virtual void ShowPicture(const std::string& path) = 0;
+  // False when the picture box cannot show the file; the previous picture
+  // then stays.
+  virtual bool ShowPicture(const std::string& path) = 0;
   virtual void ShowAnimation(bool visible) = 0;
 
   // Let pending window messages run; a press of "abbrechen" is handled here.

@@ -1,6 +1,8 @@
 // A window that records what the job logic shows, for unit tests.
 #pragma once
 
+#include <cctype>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,7 +37,21 @@ class FakeWindow : public platform::Window {
   void SetProgressMax(int maximum) override { progressMax = maximum; }
   void SetProgressPosition(int position) override { progressPosition = position; }
   void ShowProgress(bool visible) override { progressVisible = visible; }
-  void ShowPicture(const std::string& path) override { pictures.push_back(path); }
+  // Shown, and recorded, when this says so; by default an existing file with
+  // one of the picture box's extensions.
+  std::function<bool(const std::string&)> canShow = [](const std::string& path) {
+    static const char* const kExtensions[] = {".jpg", ".jpeg", ".gif", ".bmp", ".ico", ".emf", ".wmf", ".tif", ".tiff"};
+    std::string lower = path;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    bool known = false;
+    for (const char* extension : kExtensions) known = known || lower.ends_with(extension);
+    return known && std::ifstream(path).good();
+  };
+  bool ShowPicture(const std::string& path) override {
+    if (!canShow(path)) return false;
+    pictures.push_back(path);
+    return true;
+  }
   void ShowAnimation(bool) override {}
   void ProcessMessages() override {
     ++messageRuns;

@@ -7,7 +7,6 @@
 #include "brixolt/woocommerce/response_check.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/picture.h"
 #include "platform/text.h"
 
 namespace brixolt {
@@ -240,8 +239,7 @@ void WooPostBilder(TForm17& form, const TShopGes& ShopGes, const TWPAllPics& WPA
     try {
       frame.ClearParameters();  // the previous picture's bytes go now
       if (!parts.folder.empty()) platform::SetCurrentFolder(parts.folder);
-      if (!platform::CanShowPicture(path)) throw std::runtime_error("kein anzeigbares Bild");
-      form.window().ShowPicture(path);
+      if (!form.window().ShowPicture(path)) throw std::runtime_error("kein anzeigbares Bild");
       std::string bytes = platform::ReadFileBytes(path);
       form.ShowStatus("upload: " + parts.name);
       working = "attachment; filename=" + parts.name;
