@@ -28,24 +28,34 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-build() {
-  cmake --preset default >/dev/null
-  cmake --build --preset default -- -j"$(nproc)"
+build() {  # preset
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -- -j"$(nproc)"
+}
+
+run_tests() {
+  echo "== Unit and end-to-end tests"
+  ctest --preset default -j"$(nproc)"
+  echo "== The same under AddressSanitizer and UndefinedBehaviorSanitizer"
+  build asan
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j"$(nproc)"
+  echo "== Windows cross-compile of the portable core"
+  build win-core
+  echo "== Fuzz targets, briefly (fuzz/README.md tells how to run them long)"
+  build fuzz
+  fuzz/run.sh 20
 }
 
 case "${1:-}" in
   demo)
     install_missing
-    build
+    build default
     exec bash tools/demo/run.sh build
     ;;
   test)
     install_missing
-    build
-    ctest --preset default -j"$(nproc)"
-    echo "== Windows cross-compile of the portable core"
-    cmake --preset win-core >/dev/null
-    cmake --build --preset win-core -- -j"$(nproc)"
+    build default
+    run_tests
     ;;
   *)
     echo "usage: ./do demo | ./do test" >&2
