@@ -420,6 +420,15 @@ TEST(TestShopTls, ServesHttpsWithAGeneratedCertificate) {
   const auto result = client.Get("/wp-json/wc/v3/orders");
   ASSERT_TRUE(result) << httplib::to_string(result.error());
   EXPECT_EQ(result->status, 200);
+
+  // The header lines reach the shop as sent over TLS too: the encoded second
+  // Content-Type does not make the form body JSON.
+  httplib::Headers twoTypes = {{"Content-Type", "application/x-www-form-urlencoded"},
+                               {"Content-Type", "application%2Fjson%3B%20charset%3DUTF-8"}};
+  const auto created = client.Post("/wp-json/wc/v3/products/categories", twoTypes, "name=Rotwein", "");
+  ASSERT_TRUE(created);
+  EXPECT_EQ(created->status, 201);
+  EXPECT_EQ(shop.Log().back().Header("Content-Type").back(), "application%2Fjson%3B%20charset%3DUTF-8");
 }
 
 }  // namespace

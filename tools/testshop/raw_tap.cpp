@@ -1,5 +1,8 @@
 #include "testshop/raw_tap.h"
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -33,10 +36,28 @@ int LocalPort(int fd) {
 
 }  // namespace
 
+struct RawTap::TlsContext {
+  SSL_CTX* context = nullptr;
+  ~TlsContext() {
+    if (context) SSL_CTX_free(context);
+  }
+};
+
 RawTap::~RawTap() { Stop(); }
 
-int RawTap::Start(int port, int backendPort) {
+int RawTap::Start(int port, int backendPort, const std::string& certificateFile, const std::string& keyFile) {
   backendPort_ = backendPort;
+  if (!certificateFile.empty()) {
+    tls_ = std::make_shared<TlsContext>();
+    tls_->context = SSL_CTX_new(TLS_server_method());
+    if (tls_->context == nullptr ||
+        SSL_CTX_use_certificate_chain_file(tls_->context, certificateFile.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(tls_->context, keyFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_check_private_key(tls_->context) != 1) {
+      tls_.reset();
+      return -1;
+    }
+  }
   listener_ = socket(AF_INET, SOCK_STREAM, 0);
   if (listener_ < 0) return -1;
   const int yes = 1;
@@ -113,6 +134,34 @@ void RawTap::AcceptLoop() {
 }
 
 void RawTap::Pipe(int client) {
+  SSL* ssl = nullptr;
+  if (tls_) {
+    ssl = SSL_new(tls_->context);
+    SSL_set_fd(ssl, client);
+    if (SSL_accept(ssl) != 1) {
+      SSL_free(ssl);
+      ERR_clear_error();
+      std::lock_guard<std::mutex> guard(mutex_);
+      openSockets_.erase(std::remove(openSockets_.begin(), openSockets_.end(), client), openSockets_.end());
+      close(client);
+      return;
+    }
+  }
+  const auto readClient = [&](char* buffer, std::size_t size) -> ssize_t {
+    if (ssl == nullptr) return recv(client, buffer, size, 0);
+    const int got = SSL_read(ssl, buffer, static_cast<int>(size));
+    return got > 0 ? got : -1;
+  };
+  const auto writeClient = [&](const char* data, std::size_t size) {
+    if (ssl == nullptr) return SendAll(client, data, size);
+    while (size > 0) {
+      const int sent = SSL_write(ssl, data, static_cast<int>(std::min<std::size_t>(size, 1 << 16)));
+      if (sent <= 0) return false;
+      data += sent;
+      size -= static_cast<std::size_t>(sent);
+    }
+    return true;
+  };
   const int backend = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -135,12 +184,15 @@ void RawTap::Pipe(int client) {
   char buffer[1 << 16];
   while (backendOpen) {
     pollfd fds[2] = {{client, static_cast<short>(clientOpen ? POLLIN : 0), 0}, {backend, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
+    // Bytes TLS has already decrypted do not show in poll().
+    const bool buffered = clientOpen && ssl != nullptr && SSL_pending(ssl) > 0;
+    if (poll(fds, 2, buffered ? 0 : -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
+    if (buffered) fds[0].revents |= POLLIN;
     if (clientOpen && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-      const ssize_t got = recv(client, buffer, sizeof buffer, 0);
+      const ssize_t got = readClient(buffer, sizeof buffer);
       if (got <= 0) {
         clientOpen = false;
         shutdown(backend, SHUT_WR);
@@ -163,7 +215,7 @@ void RawTap::Pipe(int client) {
       const ssize_t got = recv(backend, buffer, sizeof buffer, 0);
       if (got <= 0) {
         backendOpen = false;
-      } else if (!SendAll(client, buffer, static_cast<std::size_t>(got))) {
+      } else if (!writeClient(buffer, static_cast<std::size_t>(got))) {
         break;
       }
     }
@@ -175,6 +227,11 @@ void RawTap::Pipe(int client) {
     heads_.erase(forwardingPort);
   }
   if (backend >= 0) close(backend);
+  if (ssl != nullptr) {
+    SSL_shutdown(ssl);
+    SSL_free(ssl);
+    ERR_clear_error();
+  }
   shutdown(client, SHUT_RDWR);
   close(client);
 }

@@ -1,7 +1,8 @@
 // A byte pipe in front of the HTTP server that keeps each request's head
 // (request line and header lines) exactly as it arrived. cpp-httplib 0.11
 // percent-decodes header values and sorts header lines by name; the shop and
-// its log need them as sent.
+// its log need them as sent. For HTTPS the pipe also holds the TLS end
+// (OpenSSL), so the shop sees the same bytes over both.
 #pragma once
 
 #include <atomic>
@@ -23,8 +24,9 @@ class RawTap {
   RawTap& operator=(const RawTap&) = delete;
 
   // Listens on 127.0.0.1:port (0: a free port) and passes every connection
-  // on to 127.0.0.1:backendPort. Returns the port it listens on, -1 on failure.
-  int Start(int port, int backendPort);
+  // on to 127.0.0.1:backendPort; with a certificate and key (PEM files) the
+  // clients speak TLS. Returns the port it listens on, -1 on failure.
+  int Start(int port, int backendPort, const std::string& certificateFile = {}, const std::string& keyFile = {});
   void Stop();
 
   // The request head that arrived on the connection the tap forwarded from
@@ -35,6 +37,8 @@ class RawTap {
   void AcceptLoop();
   void Pipe(int client);
 
+  struct TlsContext;
+  std::shared_ptr<TlsContext> tls_;
   int listener_ = -1;
   int backendPort_ = 0;
   std::thread acceptor_;

@@ -41,7 +41,7 @@ struct TestShop::Impl {
   std::condition_variable stopSignal;
 
   std::unique_ptr<httplib::Server> server;
-  std::unique_ptr<RawTap> tap;  // plain HTTP only: TLS hides the bytes from it
+  std::unique_ptr<RawTap> tap;
   std::thread thread;
   int port = 0;
 
@@ -289,15 +289,7 @@ TestShop::~TestShop() { Stop(); }
 
 void TestShop::Start() {
   if (impl_->server) return;
-  std::unique_ptr<httplib::Server> server;
-  if (impl_->Tls()) {
-    auto tls = std::make_unique<httplib::SSLServer>(impl_->options.certificateFile.c_str(),
-                                                    impl_->options.keyFile.c_str());
-    if (!tls->is_valid()) throw std::runtime_error("Zertifikat oder Schl\xC3\xBCssel der Testshops unbrauchbar");
-    server = std::move(tls);
-  } else {
-    server = std::make_unique<httplib::Server>();
-  }
+  auto server = std::make_unique<httplib::Server>();
   // The real shop closes every connection after its answer.
   server->set_keep_alive_max_count(1);
   const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
@@ -308,21 +300,23 @@ void TestShop::Start() {
   server->Put(".*", handler);
   server->Patch(".*", handler);
   server->Delete(".*", handler);
-  int port = -1;
-  if (impl_->Tls()) {
-    port = impl_->options.port == 0 ? server->bind_to_any_port("127.0.0.1")
-                                    : (server->bind_to_port("127.0.0.1", impl_->options.port) ? impl_->options.port : -1);
-  } else {
-    const int backendPort = server->bind_to_any_port("127.0.0.1");
-    impl_->tap = std::make_unique<RawTap>();
-    port = backendPort > 0 ? impl_->tap->Start(impl_->options.port, backendPort) : -1;
+  // cpp-httplib serves behind the tap, which holds the public port (and TLS).
+  const int backendPort = server->bind_to_any_port("127.0.0.1");
+  auto tap = std::make_unique<RawTap>();
+  const int port = backendPort > 0 ? tap->Start(impl_->options.port, backendPort,
+                                                impl_->Tls() ? impl_->options.certificateFile : "",
+                                                impl_->Tls() ? impl_->options.keyFile : "")
+                                   : -1;
+  if (port <= 0) {
+    throw std::runtime_error(impl_->Tls() ? "Testshop: Port, Zertifikat oder Schl\xC3\xBCssel unbrauchbar"
+                                          : "Testshop: Port nicht verf\xC3\xBCgbar");
   }
-  if (port <= 0) throw std::runtime_error("Testshop: Port nicht verf\xC3\xBCgbar");
   {
     std::lock_guard<std::mutex> guard(impl_->mutex);
     impl_->stopping = false;
   }
   impl_->port = port;
+  impl_->tap = std::move(tap);
   impl_->server = std::move(server);
   impl_->thread = std::thread([this] { impl_->server->listen_after_bind(); });
   while (!impl_->server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -62,11 +62,10 @@ struct Options {
   std::chrono::milliseconds imageFetchTimeout{3000};
 };
 
-// A request as it arrived. Over plain HTTP the request line and the header
-// lines are taken from the bytes before cpp-httplib parses them: all lines in
-// arrival order, values as sent (only the blanks around a value dropped).
-// Over HTTPS only cpp-httplib's view is left: values percent-decoded, lines
-// of the same name in arrival order, lines of different names sorted by name.
+// A request as it arrived. The request line and the header lines are taken
+// from the bytes before cpp-httplib parses them (it would percent-decode
+// header values and sort the lines by name): all lines in arrival order,
+// values as sent, only the blanks around a value dropped.
 struct LoggedRequest {
   std::string method;
   std::string target;  // path and query exactly as in the request line
