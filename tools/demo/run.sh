@@ -65,3 +65,38 @@ sed 's/\r$//; 1s/^\xEF\xBB\xBF//; s/^/   /' "$work/bestellungen.txt"
 run_job "SetBestellungen 101: the first order is marked completed" \
   "$(job_header "SetBestellungen 101" "$work/ergebnis.txt" >"$work/auftrag.txt"; echo "$work/auftrag.txt")"
 echo "-- outcome file: $(od -An -c "$work/ergebnis.txt" | tr -s ' ')"
+
+# Pages and pictures go to WordPress itself: its own base address, a
+# WordPress user and one of its application passwords instead of the
+# consumer key.
+wp=$(grep -o 'http://[^ ]*/wp-json/wp/v2' "$work/shop.txt" | head -1)
+wp_user=$(sed -n 's/^wp-user //p' "$work/shop.txt")
+wp_password=$(sed -n 's/^app-password //p' "$work/shop.txt")
+wp_job() {  # what, text block; writes UTF-8 with byte-order mark
+  printf '\xEF\xBB\xBFhost|%s\r\nuser|%s\r\npw|%s\r\nwhat|%s\r\nfn|%s\r\nTXT_ANF%sTXT_END\r\n' \
+    "$wp" "$wp_user" "$wp_password" "$1" "$work/ergebnis.txt" "$2" >"$work/auftrag.txt"
+  echo "$work/auftrag.txt"
+}
+
+agb=$'\r\n<h2>§ 1 Geltungsbereich</h2>\r\n<p>Für alle Bestellungen in unserem Shop gelten diese "AGB".</p>\r\n'
+run_job "SetAGB: the terms page gets the new text" "$(wp_job SetAGB "$agb")"
+echo "-- outcome file: $(od -An -c "$work/ergebnis.txt" | tr -s ' ')"
+echo "-- the page \"Allgemeine Geschäftsbedingungen (AGB)\" now holds:"
+curl -s -u "$wp_user:$wp_password" "$wp/pages/60?context=edit" | jq -r '.content.raw' | sed 's/\r$//; s/^/   /'
+
+# Three article pictures, made on the spot; the list gives each picture's
+# path and the time of its last change.
+mkdir "$work/bilder"
+list=""
+for sku in 1001 1002 1008; do
+  "$bin/sample_jpeg" "$work/bilder/$sku.jpg" 120 80 "$sku"
+  list+=$'\r\n'"|$work/bilder/$sku.jpg>2020-01-01 12:00:00"
+done
+run_job "PICSUpl: three pictures go into the media library" "$(wp_job PICSUpl "$list"$'\r\n')"
+echo "-- outcome file: $(od -An -c "$work/ergebnis.txt" | tr -s ' ')"
+echo "-- the media library (id, file, last change):"
+curl -s -u "$wp_user:$wp_password" "$wp/media?per_page=100" |
+  jq -r '.[] | "   \(.id)  \(.media_details.file)  \(.modified)"'
+run_job "PICSUpl again: the shop's copies are newer than the list, nothing is sent" \
+  "$(wp_job PICSUpl "$list"$'\r\n')"
+echo "-- outcome file: $(od -An -c "$work/ergebnis.txt" | tr -s ' ')"
