@@ -29,8 +29,9 @@ class ShopJobTest : public ::testing::Test {
     return WriteJob("auftrag.txt", JobLines{shop.WcBase(), ConsumerKey(), ConsumerSecret(), what, rest});
   }
 
+  // UTF-8 with a byte-order mark, one of the forms Korvanel writes.
   std::string WriteJob(const std::string& name, const JobLines& job) {
-    WriteAll(folder.File(name), "host|" + job.host + "\r\nuser|" + job.user + "\r\npw|" + job.pw + "\r\nwhat|" +
+    WriteAll(folder.File(name), "\xEF\xBB\xBFhost|" + job.host + "\r\nuser|" + job.user + "\r\npw|" + job.pw + "\r\nwhat|" +
                                     job.what + "\r\nfn|" + outcome + "\r\n" + job.rest);
     return folder.File(name);
   }

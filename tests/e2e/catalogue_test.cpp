@@ -1,0 +1,221 @@
+// The catalogue upload through the real program, against the test shop's
+// state and its log of what arrived on the wire.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/article_job.h"
+#include "support/shop_job.h"
+
+namespace {
+
+using testsupport::Article;
+using testshop::Json;
+
+class CatalogueTest : public testsupport::ShopJobTest {
+ protected:
+  testsupport::ProgramResult Upload(const std::vector<Article>& articles) {
+    WriteJob("artikel1.txt", {shop.WcBase(), ConsumerKey(), ConsumerSecret(), "PRODAnl",
+                              testsupport::ArticleBlocks(articles)});
+    return Brixolt(folder.File("artikel|||.txt"));
+  }
+
+  static Article Wine(std::string anr, std::string main, std::string sub) {
+    Article a;
+    a.pANR = std::move(anr);
+    a.pname = "Wein " + a.pANR;
+    a.pPreis = "12.50";
+    a.pHKat = std::move(main);
+    a.pKat = std::move(sub);
+    a.HKPOS = "1";
+    a.KPOS = "2";
+    return a;
+  }
+
+  // Requests that change the shop, as "METHOD target".
+  std::vector<std::string> Writes() const {
+    std::vector<std::string> writes;
+    for (const auto& r : shop.Log()) {
+      if (r.method != "GET") writes.push_back(r.method + " " + r.target);
+    }
+    return writes;
+  }
+
+  Json Category(const std::string& name) const {
+    for (const auto& c : shop.Categories()) {
+      if (c["name"] == name) return c;
+    }
+    return nullptr;
+  }
+
+  Json ProductBySku(const std::string& sku) const {
+    for (const auto& p : shop.Products()) {
+      if (p["sku"] == sku) return p;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(CatalogueTest, NewCategoriesCostACreationAndAnUpdateWithTheExactBody) {
+  const auto result = Upload({Wine("4711", "Frankreich", "Rotwein")});
+  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(Outcome(), "OK\r\n");
+  const auto log = shop.Log();
+  // The paths end in "/", which never reaches the wire.
+  EXPECT_EQ(log.at(0).target, "/wp-json/wc/v3/products/categories?per_page=100");
+  EXPECT_EQ(log.at(1).target, "/wp-json/wc/v3/products?per_page=100&page=1");
+  std::vector<std::string> bodies;
+  for (const auto& r : log) {
+    if (r.target.starts_with("/wp-json/wc/v3/products/categories") && r.method != "GET") bodies.push_back(r.method + " " + r.body);
+  }
+  ASSERT_EQ(bodies.size(), 4u);
+  EXPECT_EQ(bodies[0], "POST name=Frankreich");
+  EXPECT_EQ(bodies[1], "PUT {    \"name\":\"Frankreich\", \"parent\":\"0\"  , \"slug\":\"Frankreich\"  , \"menu_order\":\"1\" }");
+  const Json main = Category("Frankreich");
+  ASSERT_FALSE(main.is_null());
+  const std::string mainId = std::to_string(main["id"].get<long long>());
+  EXPECT_EQ(bodies[2], "POST name=Rotwein&parent=" + mainId);
+  EXPECT_EQ(bodies[3], "PUT {    \"name\":\"Rotwein\", \"parent\":\"" + mainId +
+                           "\"  , \"slug\":\"Rotwein\"  , \"menu_order\":\"2\" }");
+  for (const auto& r : log) {
+    if (r.method == "POST") {
+      EXPECT_EQ(r.Header("Content-Type"),
+                (std::vector<std::string>{"application/x-www-form-urlencoded", "application%2Fjson%3B%20charset%3DUTF-8"}));
+    }
+  }
+  const Json product = ProductBySku("4711");
+  ASSERT_FALSE(product.is_null());
+  EXPECT_EQ(product["name"], "Wein 4711");
+  EXPECT_EQ(product["categories"][0]["id"], Category("Rotwein")["id"]);
+}
+
+TEST_F(CatalogueTest, TextsOutsideAsciiTravelAsUtf8) {
+  Article a = Wine("4711", "Österreich", "Weißwein");
+  a.pname = "Grüner Veltliner";
+  ASSERT_EQ(Upload({a}).exitCode, 0);
+  std::vector<std::string> bodies;
+  for (const auto& r : shop.Log()) bodies.push_back(r.method + " " + r.body);
+  EXPECT_NE(std::find(bodies.begin(), bodies.end(), "POST name=%C3%96sterreich"), bodies.end());
+  const auto product = std::find_if(bodies.begin(), bodies.end(), [](const std::string& b) {
+    return b.starts_with("PUT  {") && b.find("\"name\": \"Gr\xC3\xBCner Veltliner\"") != std::string::npos;
+  });
+  EXPECT_NE(product, bodies.end());
+  EXPECT_EQ(ProductBySku("4711")["name"], "Grüner Veltliner");
+  EXPECT_EQ(Category("Weißwein")["slug"], "wei%c3%9fwein");  // as the real shop makes it from the sent slug
+}
+
+TEST_F(CatalogueTest, AnUnchangedCategoryCostsNoRequest) {
+  ASSERT_EQ(Upload({Wine("4711", "Frankreich", "Rotwein")}).exitCode, 0);
+  shop.ClearLog();
+  ASSERT_EQ(Upload({Wine("4711", "Frankreich", "Rotwein")}).exitCode, 0);
+  EXPECT_EQ(Writes(), (std::vector<std::string>{"PUT /wp-json/wc/v3/products/" +
+                                                std::to_string(ProductBySku("4711")["id"].get<long long>())}));
+}
+
+TEST_F(CatalogueTest, ASharedSubCategoryMovesUnderTheSecondMainCategory) {
+  const auto result = Upload({Wine("1", "Frankreich", "Rotwein"), Wine("2", "Italien", "Rotwein")});
+  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+  const Json red = Category("Rotwein");
+  ASSERT_FALSE(red.is_null());
+  EXPECT_EQ(red["parent"], Category("Italien")["id"]);
+  EXPECT_EQ(ProductBySku("1")["categories"][0]["id"], red["id"]);
+  EXPECT_EQ(ProductBySku("2")["categories"][0]["id"], red["id"]);
+  const Json categories = shop.Categories();
+  const auto count = std::count_if(categories.begin(), categories.end(),
+                                   [](const Json& c) { return c["name"] == "Rotwein"; });
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(CatalogueTest, CleanUpDeletesWhatNoArticleNamesButKeepsUnkategorisiert) {
+  shop.Seed(Json::parse(R"({
+    "categories":[{"id":15,"name":"Unkategorisiert","parent":0},{"id":30,"name":"Alt","parent":0},
+                  {"id":31,"name":"Frankreich","parent":0,"menu_order":1}],
+    "products":[{"id":40,"name":"Alt","sku":"9999"},{"id":41,"name":"Klein","sku":"a-1"}]})"));
+  const auto result = Upload({Wine("A-1", "Frankreich", "Rotwein"), Wine("4712", "Frankreich", "Rotwein")});
+  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+  const auto writes = Writes();
+  EXPECT_NE(std::find(writes.begin(), writes.end(), "DELETE /wp-json/wc/v3/products/categories/30?force=true"), writes.end());
+  EXPECT_NE(std::find(writes.begin(), writes.end(), "DELETE /wp-json/wc/v3/products/40?force=true"), writes.end());
+  // Only the letter case differs: deleted, and created anew.
+  EXPECT_NE(std::find(writes.begin(), writes.end(), "DELETE /wp-json/wc/v3/products/41?force=true"), writes.end());
+  EXPECT_TRUE(Category("Alt").is_null());
+  EXPECT_FALSE(Category("Unkategorisiert").is_null());
+  EXPECT_FALSE(Category("Frankreich").is_null());
+  EXPECT_FALSE(ProductBySku("A-1").is_null());
+  EXPECT_TRUE(ProductBySku("a-1").is_null());
+}
+
+TEST_F(CatalogueTest, ASingleArticleJobDeletesNothing) {
+  shop.Seed(Json::parse(R"({"categories":[{"id":30,"name":"Alt","parent":0}],"products":[{"id":40,"name":"Alt","sku":"9999"}]})"));
+  ASSERT_EQ(Upload({Wine("4711", "Frankreich", "Rotwein")}).exitCode, 0);
+  for (const auto& w : Writes()) EXPECT_FALSE(w.starts_with("DELETE")) << w;
+}
+
+TEST_F(CatalogueTest, AJobWithoutArticlesDeletesNothingAndEndsWithError) {
+  shop.Seed(Json::parse(R"({"categories":[{"id":30,"name":"Alt","parent":0}],"products":[{"id":40,"name":"Alt","sku":"9999"}]})"));
+  const auto result = Brixolt(TextJob("PRODAnl"));
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(Outcome(), "ERROR\r\n");
+  EXPECT_TRUE(Writes().empty());
+  EXPECT_NE(result.standardError.find("ERROR Der Auftrag enthält keine Artikel"), std::string::npos);
+}
+
+TEST_F(CatalogueTest, APictureUploadErrorLeadsToOneRetryWithoutTheImage) {
+  Article broken = Wine("4711", "Frankreich", "Rotwein");
+  broken.pic = "http://127.0.0.1:1/fehlt.jpg";
+  const auto result = Upload({broken, Wine("4712", "Frankreich", "Rotwein")});
+  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+  std::vector<std::string> productBodies;
+  for (const auto& r : shop.Log()) {
+    if (r.method == "PUT" && !r.target.starts_with("/wp-json/wc/v3/products/categories")) productBodies.push_back(r.body);
+  }
+  ASSERT_EQ(productBodies.size(), 3u);
+  EXPECT_NE(productBodies[0].find("\"images\""), std::string::npos);
+  EXPECT_EQ(productBodies[1].find("\"images\""), std::string::npos);
+  EXPECT_FALSE(ProductBySku("4711").is_null());
+  EXPECT_EQ(Outcome(), "OK\r\n");
+
+  // The refusal of the picture stays on the status line until the next
+  // article replaces it; as the last article it decides the outcome.
+  shop.ClearLog();
+  const auto last = Upload({Wine("4712", "Frankreich", "Rotwein"), broken});
+  EXPECT_EQ(last.exitCode, 1);
+  EXPECT_EQ(Outcome(), "ERROR\r\n");
+}
+
+TEST_F(CatalogueTest, TheFirstRefusedProductStopsThePassWithoutOutcome) {
+  // Two category updates come first; the third PUT is the first product's.
+  shop.InjectFault({"PUT", "/wp-json/wc/v3/products/",
+                    testshop::Fault::ErrorObject(400, R"({"code":"product_invalid_sku","message":"Ung\u00fcltige oder doppelte Artikelnummer.","data":{"status":400,"resource_id":40,"unique_sku":"A"}})"),
+                    3});
+  const auto result = Upload({Wine("A", "Frankreich", "Rotwein"), Wine("B", "Frankreich", "Rotwein"),
+                              Wine("C", "Frankreich", "Rotwein")});
+  EXPECT_EQ(result.exitCode, 1) << result.standardError;
+  EXPECT_FALSE(Outcome().has_value());
+  EXPECT_NE(result.standardError.find("ERROR {\"code\":\"product_invalid_sku\""), std::string::npos) << result.standardError;
+  int productUpdates = 0;
+  for (const auto& w : Writes()) productUpdates += w.starts_with("PUT /wp-json/wc/v3/products/") && !w.starts_with("PUT /wp-json/wc/v3/products/categories");
+  EXPECT_EQ(productUpdates, 1);
+}
+
+TEST_F(CatalogueTest, AnEmptySubCategoryEndsWithAClearMessage) {
+  const auto result = Upload({Wine("4711", "Frankreich", "")});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_FALSE(Outcome().has_value());
+  EXPECT_NE(result.standardError.find("Artikel \"4711\""), std::string::npos) << result.standardError;
+  EXPECT_NE(result.standardError.find("empty_term_name"), std::string::npos);
+}
+
+TEST_F(CatalogueTest, CtrlCDuringTheCategoryPassWritesAbgebrochen) {
+  shop.InjectFault({"PUT", "/wp-json/wc/v3/products/categories", testshop::Fault::Slow(std::chrono::milliseconds(300))});
+  testsupport::ProgramRun run{testsupport::BinaryPath("brixolt"), {"-fn:=" + folder.File("artikel|||.txt")}};
+  WriteJob("artikel1.txt", {shop.WcBase(), ConsumerKey(), ConsumerSecret(), "PRODAnl",
+                            testsupport::ArticleBlocks({Wine("1", "Frankreich", "Rotwein"), Wine("2", "Italien", "Weißwein")})});
+  run.interruptWhenErrorShows = "bearbeite Kat. Frankreich";
+  const auto result = testsupport::Run(run);
+  EXPECT_EQ(result.exitCode, 1) << result.standardError;
+  EXPECT_EQ(Outcome(), "ERROR abgebrochen\r\n");
+  for (const auto& w : Writes()) EXPECT_FALSE(w.starts_with("PUT /wp-json/wc/v3/products/") && !w.starts_with("PUT /wp-json/wc/v3/products/categories")) << w;
+}
+
+}  // namespace
