@@ -62,6 +62,7 @@ void ConsoleWindow::SetProgressPosition(int position) {
 }
 
 void ConsoleWindow::ShowProgress(bool visible) {
+  if (visible == progressVisible_) return;
   progressVisible_ = visible;
   printedPercent_ = -1;
   PrintProgress();
