@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Start-up: brixolt reading a 500-article job up to the dispatcher, with a
+# command that is not a shop command ("Anders": nothing is sent, the outcome
+# is OK). The console window runs the 250 ms start timer and the 1000 ms
+# close timer without delay; the job start's own two pauses of 20 ms stay
+# in the first figure and are skipped (skip_pauses.so) in the second.
+# A text job without articles shows what the process alone costs.
+#
+# Wall time and CPU time by hyperfine (median of RUNS runs, after warm-up),
+# peak memory by /usr/bin/time -v (median of 5 runs).
+#
+#   bench/startup.sh [BUILD_FOLDER [RUNS]]     (default: build 50)
+# Needs: hyperfine, /usr/bin/time (Debian packages hyperfine, time), jq.
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+runs=${2:-50}
+bin="$build/bin"
+for tool in "$bin/brixolt" "$bin/skip_pauses.so"; do
+  [ -e "$tool" ] || { echo "$tool fehlt: erst bauen" >&2; exit 2; }
+done
+for tool in hyperfine /usr/bin/time jq; do
+  command -v "$tool" >/dev/null || { echo "$tool fehlt (apt-get install hyperfine time jq)" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+articles=500
+
+# An article job as Korvanel writes it (Windows-1252, CR LF): five key
+# lines, four free lines, 20 lines per article. The host is never contacted.
+{
+  printf 'host|http://127.0.0.1:9/wp-json/wc/v3\r\nuser|ck_0123456789abcdef\r\npw|cs_0123456789abcdef\r\n'
+  printf 'what|Anders\r\nfn|%s\r\nfrei\r\nfrei\r\nfrei\r\nfrei\r\n' "$work/ergebnis.txt"
+  text="Ein kr\xe4ftiger Rotwein mit Noten von Kirsche, Pflaume und einem Hauch Vanille; ideal zu Wild, Braten und reifem K\xe4se."
+  for i in $(seq 1 "$articles"); do
+    printf '$pANR|%05d\r\n$pname|Sp\xe4tburgunder Nr. %d trocken\r\n$pbesch|<p>%b %b %b</p>\r\n' "$i" "$i" "$text" "$text" "$text"
+    printf '$pKbesch|%b\r\n$pgew|0.75\r\nHervorheben|false\r\n$pPreis|%d.90\r\n$aktionspreis|\r\n' "$text" $((8 + i % 40))
+    printf '$aktionVon|\r\n$AktionBis|\r\n$pic|https://shop.example/bilder/%05d.jpg\r\n$flwid|8\r\n' "$i"
+    printf '$HKPOS|%d\r\n$pHKat|Land %d\r\n$pKat|Rebsorte %d\r\n$picPath|C:\\Bilder\\%05d.jpg>2026-12-01 10:00:00\r\n' \
+      $((i % 10)) $((i % 10)) $((i % 90)) "$i"
+    printf '$pppl|30\r\n$RPOS|%d\r\n$KPOS|%d\r\nende\r\n' "$i" $((i % 90))
+  done
+} >"$work/artikel1.txt"
+article_job="-fn:=$work/artikel|||.txt"
+printf 'host|http://127.0.0.1:9/wp-json/wc/v3\r\nuser|ck\r\npw|cs\r\nwhat|Anders\r\nfn|%s\r\n' \
+  "$work/ergebnis.txt" >"$work/auftrag.txt"
+text_job="-fn:=$work/auftrag.txt"
+
+check_ok() {
+  rm -f "$work/ergebnis.txt"
+  env "$@" "$bin/brixolt" "$job" 2>"$work/brixolt.err" >/dev/null || { cat "$work/brixolt.err" >&2; exit 1; }
+  [ "$(cat "$work/ergebnis.txt")" = $'OK\r' ] || { echo "kein OK" >&2; cat "$work/brixolt.err" >&2; exit 1; }
+}
+job=$article_job check_ok
+job=$text_job check_ok
+lines=$(wc -l <"$work/artikel1.txt")
+size=$(stat -c %s "$work/artikel1.txt")
+
+# name, job, LD_PRELOAD (empty: none); the job argument holds "|||"
+cases=(
+  "500 Artikel;$article_job;"
+  "500 Artikel, ohne die 2 Pausen von 20 ms;$article_job;$bin/skip_pauses.so"
+  "Textauftrag ohne Artikel;$text_job;"
+)
+printf 'Auftrag: %d Artikel, %d Zeilen, %d Bytes; Last: %s\n' "$articles" "$lines" "$size" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-42s %10s %10s %10s %10s %10s\n' "" "Median ms" "Mittel ms" "user ms" "sys ms" "Spitze KiB"
+for entry in "${cases[@]}"; do
+  IFS=';' read -r name job preload <<<"$entry"
+  # The preload goes to the measuring tool too, which does not pause.
+  with=(env)
+  [ -n "$preload" ] && with=(env LD_PRELOAD="$preload")
+  "${with[@]}" hyperfine -N --style none --warmup 5 --runs "$runs" --export-json "$work/h.json" \
+    "$bin/brixolt $job" >"$work/hyperfine.txt" 2>&1 || { cat "$work/hyperfine.txt" >&2; exit 1; }
+  for _ in 1 2 3 4 5; do
+    "${with[@]}" /usr/bin/time -v -o "$work/time.txt" "$bin/brixolt" "$job" 2>/dev/null >/dev/null
+    sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt"
+  done | sort -n | sed -n 3p >"$work/peak.txt"
+  jq -r --arg name "$name" --arg peak "$(cat "$work/peak.txt")" \
+    '.results[0] | "\($name)|\(.median*1000)|\(.mean*1000)|\(.user*1000)|\(.system*1000)|\($peak)"' "$work/h.json" |
+    awk -F'|' '{ printf "%-42s %10.1f %10.1f %10.1f %10.1f %10d\n", $1, $2, $3, $4, $5, $6 }'
+done
+echo "Erwartet: deutlich unter 50 ms, unter 20 MB (20480 KiB)."
