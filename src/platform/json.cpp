@@ -65,6 +65,11 @@ const JsonValue* JsonValue::Find(std::string_view name) const {
   return nullptr;
 }
 
+std::string MemberTextOf(const JsonValue& object, std::string_view name) {
+  const JsonValue* value = object.Find(name);
+  return value != nullptr ? MemberText(*value) : std::string();
+}
+
 // ---------------------------------------------------------------------------
 // Parsing
 

@@ -61,6 +61,9 @@ std::optional<JsonValue> ParseJson(std::string_view text);
 std::string JsonText(const JsonValue& value);
 // JsonText with every double quote removed.
 std::string MemberText(const JsonValue& value);
+// The member text of the object's first member of that name; empty when
+// there is none (or the value is no object).
+std::string MemberTextOf(const JsonValue& object, std::string_view name);
 
 // An answer of the wrong shape. The message says what was expected and
 // quotes the start of the answer, so the shop's own error code shows.

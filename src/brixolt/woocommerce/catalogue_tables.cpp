@@ -7,12 +7,6 @@
 namespace brixolt {
 namespace {
 
-// A member the object lacks (or an object that is none) gives "".
-std::string Text(const platform::JsonValue& object, const char* name) {
-  const platform::JsonValue* value = object.Find(name);
-  return value != nullptr ? platform::MemberText(*value) : std::string();
-}
-
 // Row 0 appends; beyond the capacity the table refuses.
 int RowToFill(int row, int& total, const char* table) {
   if (row != 0) return row;
@@ -43,15 +37,15 @@ void JsonToKategorie(const platform::JsonValue& object, TWPAllKats& WPAllKats, i
   row = RowToFill(row, WPAllKats.total, "Kategorientabelle");
   TWPKategorie& k = WPAllKats.Kat[static_cast<std::size_t>(row)];
   k.deleted = false;
-  k.id = Text(object, "id");
-  k.name = Text(object, "name");
-  k.slug = Text(object, "slug");
-  k.parent = Text(object, "parent");
-  k.description = Text(object, "description");
-  k.display = Text(object, "display");
-  k.image = Text(object, "image");
-  k.menu_order = Text(object, "menu_order");
-  k.count = Text(object, "count");
+  k.id = platform::MemberTextOf(object, "id");
+  k.name = platform::MemberTextOf(object, "name");
+  k.slug = platform::MemberTextOf(object, "slug");
+  k.parent = platform::MemberTextOf(object, "parent");
+  k.description = platform::MemberTextOf(object, "description");
+  k.display = platform::MemberTextOf(object, "display");
+  k.image = platform::MemberTextOf(object, "image");
+  k.menu_order = platform::MemberTextOf(object, "menu_order");
+  k.count = platform::MemberTextOf(object, "count");
 }
 
 void JsonToArtikel(const platform::JsonValue& object, TWPAllArtikel& WPAllArtikel, const TWPAllKats& WPAllKats,
@@ -60,32 +54,32 @@ void JsonToArtikel(const platform::JsonValue& object, TWPAllArtikel& WPAllArtike
   if (window != nullptr) window->ProcessMessages();
   TWPArtikel& a = WPAllArtikel.artikel[static_cast<std::size_t>(row)];
   a.deleted = false;
-  a.id = Text(object, "id");
-  a.pname = Text(object, "name");
-  a.pANR = Text(object, "sku");
-  a.stock_status = Text(object, "stock_status");
-  a.pbesch = Text(object, "description");
-  a.pKbesch = Text(object, "short_description");
-  a.pgew = Text(object, "weight");
-  a.Hervorheben = Text(object, "featured");
-  a.pPreis = Text(object, "regular_price");
-  a.aktionspreis = Text(object, "sale_price");
-  a.aktionVon = Text(object, "date_on_sale_from");
-  a.AktionBis = Text(object, "date_on_sale_to");
-  a.RPOS = Text(object, "menu_order");
+  a.id = platform::MemberTextOf(object, "id");
+  a.pname = platform::MemberTextOf(object, "name");
+  a.pANR = platform::MemberTextOf(object, "sku");
+  a.stock_status = platform::MemberTextOf(object, "stock_status");
+  a.pbesch = platform::MemberTextOf(object, "description");
+  a.pKbesch = platform::MemberTextOf(object, "short_description");
+  a.pgew = platform::MemberTextOf(object, "weight");
+  a.Hervorheben = platform::MemberTextOf(object, "featured");
+  a.pPreis = platform::MemberTextOf(object, "regular_price");
+  a.aktionspreis = platform::MemberTextOf(object, "sale_price");
+  a.aktionVon = platform::MemberTextOf(object, "date_on_sale_from");
+  a.AktionBis = platform::MemberTextOf(object, "date_on_sale_to");
+  a.RPOS = platform::MemberTextOf(object, "menu_order");
 
   if (const platform::JsonValue* images = object.Find("images"); images != nullptr && images->IsArray()) {
-    for (const platform::JsonValue& image : images->elements()) a.pic = Text(image, "src");
+    for (const platform::JsonValue& image : images->elements()) a.pic = platform::MemberTextOf(image, "src");
   }
   if (const platform::JsonValue* dimensions = object.Find("dimensions");
       dimensions != nullptr && dimensions->IsObject()) {
-    a.pppl = Text(*dimensions, "height");
-    a.flwid = Text(*dimensions, "width");
+    a.pppl = platform::MemberTextOf(*dimensions, "height");
+    a.flwid = platform::MemberTextOf(*dimensions, "width");
   }
   if (const platform::JsonValue* categories = object.Find("categories");
       categories != nullptr && categories->IsArray()) {
     for (const platform::JsonValue& category : categories->elements()) {
-      a.pKat = Text(category, "id");
+      a.pKat = platform::MemberTextOf(category, "id");
       TWPKategorie found;
       int foundRow = 0;
       if (!SucheKatId(a.pKat, WPAllKats, found, foundRow)) continue;

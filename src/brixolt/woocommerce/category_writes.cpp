@@ -15,8 +15,7 @@ std::string JsonTextOf(const platform::JsonValue& object, const char* name) {
 }
 
 int IdOf(const platform::JsonValue& reply) {
-  const platform::JsonValue* id = reply.Find("id");
-  return ToInt(id != nullptr ? platform::MemberText(*id) : std::string(), "Kategorie-Id");
+  return ToInt(platform::MemberTextOf(reply, "id"), "Kategorie-Id");
 }
 
 int Position(int parentId, int KatPOS, int HKatPOS) { return parentId != 0 ? KatPOS : HKatPOS; }

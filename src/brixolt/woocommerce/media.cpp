@@ -15,8 +15,7 @@ namespace {
 constexpr int kPageSize = 100;
 
 std::string MemberOrEmpty(const platform::JsonValue* object, std::string_view name) {
-  const platform::JsonValue* value = object != nullptr ? object->Find(name) : nullptr;
-  return value != nullptr ? platform::MemberText(*value) : std::string();
+  return object != nullptr ? platform::MemberTextOf(*object, name) : std::string();
 }
 
 std::string_view AfterLastSlash(std::string_view filename) {

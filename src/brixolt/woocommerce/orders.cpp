@@ -21,8 +21,7 @@ const platform::JsonValue& Member(const platform::JsonValue& object, const std::
 
 void AddJsonWert(const std::string& key, const std::string& label, const platform::JsonValue& object,
                  std::vector<std::string>& buffer) {
-  const platform::JsonValue* value = object.Find(key);
-  buffer.push_back(label + " " + (value != nullptr ? platform::MemberText(*value) : std::string()));
+  buffer.push_back(label + " " + platform::MemberTextOf(object, key));
 }
 
 void BestellungToText(const platform::JsonValue& order, std::vector<std::string>& buffer) {

@@ -56,8 +56,7 @@ void WooPostArtikel(ShopAccess& access, const TShopGes& ShopGes, const std::stri
   const platform::JsonValue& reply = platform::ExpectObject(answer.Json(), answer.Json());
   std::string detail;
   if (!TestAntwort(reply, detail, access.LHinw)) {
-    const platform::JsonValue* newId = reply.Find("id");
-    id = ToInt(newId != nullptr ? platform::MemberText(*newId) : std::string(), "Artikel-Id");
+    id = ToInt(platform::MemberTextOf(reply, "id"), "Artikel-Id");
   } else if (detail.empty()) {
     id = 0;
   } else if (const auto existing = TryToInt(detail)) {
