@@ -1,6 +1,5 @@
 // PICSUpl, PICSUplALL and PICSDelALL through the real brixolt against the
 // test shop's media library.
-#include <cstdio>  // before jpeglib.h, which needs FILE and size_t
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -8,8 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <jpeglib.h>
-
+#include "support/jpeg.h"
 #include "support/process.h"
 #include "testshop/testshop.h"
 
@@ -21,31 +19,7 @@ using testsupport::ReadAll;
 using testsupport::WriteAll;
 using Strings = std::vector<std::string>;
 
-std::string Jpeg(unsigned char shade) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = 16;
-  info.image_height = 16;
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(16, shade);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW pointer = row.data();
-    jpeg_write_scanlines(&info, &pointer, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string bytes(reinterpret_cast<const char*>(out), size);
-  std::free(out);
-  return bytes;
-}
+std::string Jpeg(unsigned char shade) { return testsupport::MakeJpeg({16, 16, shade}); }
 
 testshop::Json Item(long long id, const std::string& file, const std::string& modified = "2019-05-03T14:22:10") {
   return {{"id", id}, {"file", file}, {"modified", modified}, {"width", 16}, {"height", 16}};

@@ -1,7 +1,6 @@
 #include "brixolt/woocommerce/media.h"
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include "platform/paths.h"
 #include "support/fake_transport.h"
 #include "support/fake_window.h"
+#include "support/jpeg.h"
 #include "support/process.h"
 
 namespace brixolt {
@@ -160,31 +160,7 @@ TEST(SucheBild, ComparesTheFileNameAfterTheLastSlashExactly) {
 
 // ---- the runs, against a scripted shop
 
-std::string SmallJpeg() {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = 8;
-  info.image_height = 8;
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  unsigned char row[8] = {0, 32, 64, 96, 128, 160, 192, 224};
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW pointer = row;
-    jpeg_write_scanlines(&info, &pointer, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string bytes(reinterpret_cast<const char*>(out), size);
-  std::free(out);
-  return bytes;
-}
+std::string SmallJpeg() { return testsupport::MakeJpeg({8, 8, 96}); }
 
 const char* kDeleted = R"({"deleted":true,"previous":{"id":1}})";
 

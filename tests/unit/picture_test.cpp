@@ -14,8 +14,9 @@
 #include <vector>
 
 #include <gif_lib.h>
-#include <jpeglib.h>
 #include <tiffio.h>
+
+#include "support/jpeg.h"
 
 namespace {
 
@@ -28,35 +29,7 @@ unsigned char Noise(unsigned x, unsigned y, unsigned channel) {
   return static_cast<unsigned char>((x * 73u + y * 151u + channel * 37u) * 2654435761u >> 24);
 }
 
-std::string Jpeg(bool progressive) {
-  constexpr unsigned kSide = 48;
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = kSide;
-  info.image_height = kSide;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 90, TRUE);
-  if (progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(kSide * 3);
-  while (info.next_scanline < info.image_height) {
-    for (unsigned x = 0; x < kSide * 3; ++x) row[x] = Noise(x / 3, info.next_scanline, x % 3);
-    JSAMPROW pointer = row.data();
-    jpeg_write_scanlines(&info, &pointer, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string bytes(reinterpret_cast<const char*>(out), size);
-  std::free(out);
-  return bytes;
-}
+std::string Jpeg(bool progressive) { return testsupport::MakeJpeg({48, 48, 7, true, progressive}); }
 
 int AppendGif(GifFileType* gif, const GifByteType* data, int length) {
   static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data),

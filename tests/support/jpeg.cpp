@@ -1,0 +1,47 @@
+#include "support/jpeg.h"
+
+#include <cstdio>  // before jpeglib.h, which needs FILE and size_t
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace testsupport {
+
+std::string MakeJpeg(const JpegSpec& spec) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = spec.width;
+  info.image_height = spec.height;
+  info.input_components = spec.noise ? 3 : 1;
+  info.in_color_space = spec.noise ? JCS_RGB : JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 90, TRUE);
+  if (spec.progressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(static_cast<std::size_t>(spec.width) * static_cast<unsigned>(info.input_components),
+                                 spec.shade);
+  unsigned state = spec.shade + 1u;
+  while (info.next_scanline < info.image_height) {
+    if (spec.noise) {
+      for (unsigned char& value : row) {
+        state = state * 1664525u + 1013904223u;
+        value = static_cast<unsigned char>(state >> 24);
+      }
+    }
+    JSAMPROW pointer = row.data();
+    jpeg_write_scanlines(&info, &pointer, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string bytes(reinterpret_cast<const char*>(out), size);
+  std::free(out);
+  return bytes;
+}
+
+}  // namespace testsupport
