@@ -18,8 +18,8 @@ wc=$(grep -o 'http://[^ ]*/wp-json/wc/v3' "$work/shop.txt" | head -1)
 key=ck_0123456789abcdef0123456789abcdef01234567
 secret=cs_0123456789abcdef0123456789abcdef01234567
 
-job_header() {  # what, outcome file
-  printf 'host|%s\r\nuser|%s\r\npw|%s\r\nwhat|%s\r\nfn|%s\r\n' "$wc" "$key" "$secret" "$1" "$2"
+job_header() {  # what, outcome file; UTF-8 with byte-order mark, as Korvanel may write
+  printf '\xEF\xBB\xBFhost|%s\r\nuser|%s\r\npw|%s\r\nwhat|%s\r\nfn|%s\r\n' "$wc" "$key" "$secret" "$1" "$2"
 }
 
 run_job() {  # title, job argument
@@ -50,9 +50,8 @@ echo "-- outcome file: $(od -An -c "$work/ergebnis.txt" | tr -s ' ')"
 echo
 echo "== The shop's category tree afterwards"
 curl -s -u "$key:$secret" "$wc/products/categories?per_page=100" |
-  jq -r 'map({key: (.id|tostring), value: .}) | from_entries as $c
-         | [.[] | select(.parent == 0)] | sort_by(.menu_order)[]
-         | . as $m | "  \($m.name)", ([$c[] | select(.parent == $m.id)] | sort_by(.menu_order)[] | "    \(.name)")'
+  jq -r '. as $all | [$all[] | select(.parent == 0)] | sort_by(.menu_order)[] | . as $main
+         | "  \($main.name)", ([$all[] | select(.parent == $main.id)] | sort_by(.menu_order)[] | "    \(.name)")'
 echo "== Its products (sku, name, price, sale price, stock)"
 curl -s -u "$key:$secret" "$wc/products?per_page=100" |
   jq -r 'sort_by(.sku)[] | "  \(.sku)  \(.name)  \(.regular_price)  \(.sale_price)  \(.stock_status)"'
