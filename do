@@ -13,6 +13,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix
   clang libclang-rt-14-dev
   curl jq time
+  wine wine64 xvfb xauth x11-utils imagemagick
 )
 
 install_missing() {
@@ -33,6 +34,15 @@ build() {  # preset
   cmake --build --preset "$1" -- -j"$(nproc)"
 }
 
+# The Windows programs, cross-built, against the test shop on 127.0.0.1 under
+# Wine on a virtual display (a fresh Wine prefix takes about 15 s). The
+# windows' screenshots are left in build-win/screenshots/.
+windows_under_wine() {
+  build win
+  cmake --build --preset default --target wine_tests -- -j"$(nproc)"
+  xvfb-run -a -s "-screen 0 1024x768x24" build/bin/wine_tests
+}
+
 run_tests() {
   echo "== Unit and end-to-end tests"
   ctest --preset default -j"$(nproc)"
@@ -44,6 +54,8 @@ run_tests() {
   echo "== Fuzz targets, briefly (fuzz/README.md tells how to run them long)"
   build fuzz
   fuzz/run.sh 20
+  echo "== Windows programs (mingw-w64) under Wine"
+  windows_under_wine
 }
 
 case "${1:-}" in

@@ -69,6 +69,11 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
   fs::rename(ToPath(temporary), ToPath(path), error);
   if (error) {
     RemoveFile(temporary);
+    // Windows refuses to replace a file that another program holds open.
+    if (error == std::errc::permission_denied) {
+      throw FileError("Datei \"" + path + "\" kann nicht ersetzt werden: sie ist schreibgeschützt oder noch von "
+                      "einem anderen Programm (etwa KORVANEL) geöffnet.");
+    }
     throw FileError("Datei \"" + path + "\" kann nicht geschrieben werden: " + Describe(error));
   }
 }

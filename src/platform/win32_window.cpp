@@ -113,7 +113,7 @@ void Win32Window::CreateControls() {
   anim_ = AddControl(L"STATIC", L"", SS_OWNERDRAW, 0, 486, 10, animWidth, animHeight, kAnimId, font_);
   pic_ = AddControl(L"STATIC", L"", WS_VISIBLE | SS_OWNERDRAW, 0, kClientWidth - 66, 1, 66, 97, kPicId, font_);
   pbar_ = AddControl(PROGRESS_CLASSW, L"", PBS_SMOOTH, 0, 8, 76, 463, 17, kPbarId, font_);
-  button2_ = AddControl(L"BUTTON", L"abbrechen", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 478, 70, 65, 25,
+  button2_ = AddControl(L"BUTTON", L"abbrechen", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 474, 70, 70, 25,
                         kButton2Id, buttonFont_);
 }
 
@@ -234,13 +234,14 @@ void Win32Window::ShowProgress(bool visible) {
   UpdateWindow(form_);
 }
 
-void Win32Window::ShowPicture(const std::string& path) {
-  if (destroyed_) return;
+bool Win32Window::ShowPicture(const std::string& path) {
   auto picture = LoadBoxPicture(path, 66, 97, GetSysColor(COLOR_BTNFACE));
-  if (!picture) return;
+  if (!picture) return false;
+  if (destroyed_) return true;
   picture_ = std::move(picture);
   InvalidateRect(pic_, nullptr, FALSE);
   UpdateWindow(pic_);
+  return true;
 }
 
 void Win32Window::ShowAnimation(bool visible) {

@@ -41,7 +41,7 @@ class Win32Window final : public Window {
   void SetProgressMax(int maximum) override;
   void SetProgressPosition(int position) override;
   void ShowProgress(bool visible) override;
-  void ShowPicture(const std::string& path) override;
+  bool ShowPicture(const std::string& path) override;
   void ShowAnimation(bool visible) override;
   void ProcessMessages() override;
   void OnCancel(std::function<void()> handler) override { onCancel_ = std::move(handler); }

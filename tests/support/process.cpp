@@ -40,7 +40,11 @@ std::vector<std::string> MergedEnvironment(const ProgramRun& run) {
 
 ProgramResult Run(const ProgramRun& run) {
   int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
+  // Close-on-exec: a program that another thread starts meanwhile must not
+  // inherit these ends and keep this run waiting for the end of its output.
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

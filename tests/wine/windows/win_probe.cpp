@@ -9,8 +9,12 @@
 //   win_probe close CLASS            WM_CLOSE to the form
 //   win_probe errorbox MS            text of a message box, then its OK
 //   win_probe hold FILE MS           keep FILE open (read/write shared) for MS
+//                                    or until FILE.frei shows; FILE.offen
+//                                    exists while it is open
 //
 // Exit code 0 on success, 1 when the window did not show, 2 on bad use.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -45,10 +49,12 @@ std::wstring ClassOf(HWND window) {
   return name;
 }
 
-// The text without waiting on a program that is busy: an edit field is
-// asked, with a time limit; other controls keep their text with the window.
+// The text without waiting on a program that is busy: an edit field and a
+// status bar are asked, with a time limit; other controls keep their text
+// with the window.
 std::wstring TextOf(HWND window) {
-  if (_wcsicmp(ClassOf(window).c_str(), L"Edit") == 0) {
+  const std::wstring className = ClassOf(window);
+  if (_wcsicmp(className.c_str(), L"Edit") == 0 || _wcsicmp(className.c_str(), L"msctls_statusbar32") == 0) {
     wchar_t buffer[4096] = {};
     DWORD_PTR copied = 0;
     if (SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 3000,
@@ -138,16 +144,21 @@ int Hold(const wchar_t* file, DWORD milliseconds) {
   HANDLE handle = CreateFileW(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return 1;
-  std::printf("offen\n");
-  std::fflush(stdout);
-  Sleep(milliseconds);
+  const std::wstring marker = std::wstring(file) + L".offen";
+  CloseHandle(CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const std::wstring release = std::wstring(file) + L".frei";
+  const ULONGLONG end = GetTickCount64() + milliseconds;
+  while (GetTickCount64() < end && GetFileAttributesW(release.c_str()) == INVALID_FILE_ATTRIBUTES) Sleep(50);
   CloseHandle(handle);
+  DeleteFileW(marker.c_str());
+  DeleteFileW(release.c_str());
   return 0;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  _setmode(_fileno(stdout), _O_BINARY);  // lines end in \n, as the reader expects
   const std::vector<std::wstring> args(argv + 1, argv + argc);
   if (args.size() < 2) return 2;
   const std::wstring& command = args[0];

@@ -1,0 +1,82 @@
+// Pavento on Windows: one window; the target folder is the first argument,
+// else the user's Documents folder.
+#include "pavento/PaventoU.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "pavento/settings.h"
+#include "pavento/win32_window.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/win32_args.h"
+#include "platform/win32_text.h"
+#include "resources.h"
+
+namespace {
+
+std::string Environment(std::string_view name) {
+  const std::wstring wide = platform::Wide(name);
+  const DWORD size = GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
+  if (size == 0) return {};
+  std::wstring value(size, L'\0');
+  const DWORD length = GetEnvironmentVariableW(wide.c_str(), value.data(), size);
+  value.resize(length);
+  return platform::Narrow(value);
+}
+
+std::string DocumentsFolder() {
+  PWSTR folder = nullptr;
+  std::string result;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &folder))) result = platform::Narrow(folder);
+  CoTaskMemFree(folder);
+  return result;
+}
+
+// pavento.ini beside the program; empty when there is none.
+std::string IniText() {
+  std::wstring program(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+    if (length == 0) return {};
+    if (length < program.size()) {
+      program.resize(length);
+      break;
+    }
+    program.resize(program.size() * 2);
+  }
+  const std::string ini = platform::SplitPath(platform::Narrow(program)).folder + "pavento.ini";
+  if (!platform::FileExists(ini)) return {};
+  try {
+    return platform::ReadTextFile(ini);
+  } catch (const platform::FileError&) {
+    return {};
+  }
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  // The shell may hand the start of a file to COM objects.
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  const std::vector<std::string> arguments = platform::CommandLineArguments();
+  try {
+    pavento::Win32Window window(instance, KORVANEL_ICON);
+    const auto transport = platform::MakeTransport();
+    pavento::FormSetup setup;
+    setup.firstArgument = arguments.empty() ? std::string() : arguments.front();
+    setup.documentsFolder = DocumentsFolder();
+    setup.downloadHost = pavento::DownloadHost(Environment(pavento::kHostVariable), IniText());
+    pavento::TForm15 form(window, *transport, std::move(setup));
+    window.Run(form);
+    return 0;
+  } catch (const std::exception&) {
+    // No window could be made: there is nobody to tell.
+    return 1;
+  }
+}

@@ -1,0 +1,66 @@
+// TForm15's window on Windows, drawn with the system's own controls.
+#pragma once
+
+#include <windows.h>
+
+#include <string_view>
+
+#include "pavento/window.h"
+
+namespace pavento {
+
+// Control numbers, also what a test finds the controls by.
+enum Form15Control : int {
+  kGroupBox1Id = 1101,
+  kA2007Id,
+  kA2010Id,
+  kA2013Id,
+  kA2016Id,
+  kButton2Id,
+  kButton1Id,
+  kStatusBar1Id,
+};
+
+class Win32Window final : public Window {
+ public:
+  // Creates the window, not yet shown. Throws std::runtime_error when it
+  // cannot be created (no desktop to show it on).
+  Win32Window(HINSTANCE instance, int iconId);
+  ~Win32Window() override;
+  Win32Window(const Win32Window&) = delete;
+  Win32Window& operator=(const Win32Window&) = delete;
+
+  // Shows the window, lets the form handle FormShow and runs the messages
+  // until the window is gone.
+  void Run(FormEvents& form);
+
+  bool Checked(RadioButton button) const override;
+  void Check(RadioButton button) override;
+  void ShowStatus(std::string_view text) override;
+  void ShowErrorBox(std::string_view message) override;
+  void ProcessMessages() override;
+  void Close() override;
+
+ private:
+  static LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  HWND AddControl(const wchar_t* className, const wchar_t* text, DWORD style, int left, int top, int width,
+                  int height, int id);
+  void CreateControls();
+  // Runs one event of the form; an error that escapes it goes to the box.
+  void Dispatch(void (FormEvents::*event)());
+  bool Dispatch(MSG& message);
+
+  HINSTANCE instance_;
+  HWND form_ = nullptr;
+  HWND statusBar_ = nullptr;
+  HFONT font_ = nullptr;
+  HICON icon_ = nullptr;
+  HICON smallIcon_ = nullptr;
+  FormEvents* events_ = nullptr;
+  int depth_ = 0;  // events running, nested through ProcessMessages
+  bool closeRequested_ = false;
+  bool destroyed_ = false;
+};
+
+}  // namespace pavento

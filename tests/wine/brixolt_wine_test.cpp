@@ -1,0 +1,401 @@
+// brixolt.exe under Wine against the test shop on 127.0.0.1: what Korvanel
+// and the merchant see (outcome file, window, error box), and that WinHTTP
+// puts the same requests on the wire as the Linux build's libcurl.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>  // before jpeglib.h, which needs FILE and size_t
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <optional>
+#include <thread>
+
+#include <jpeglib.h>
+
+#include "support/process.h"
+#include "testshop/testshop.h"
+#include "wine_session.h"
+#include "wire.h"
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+using testsupport::ProgramResult;
+using testsupport::ReadAll;
+using testsupport::WriteAll;
+using winetest::WinPath;
+
+constexpr int kEurl = 1002, kLHinw = 1003, kPic = 1005, kPbar = 1006, kButton2 = 1007;
+constexpr char kForm[] = "TForm17";
+constexpr char kCaption[] = "KORVANEL-REST Client";
+
+const char* kOrders = R"({"orders":[
+  {"id":17,"status":"processing","date_created":"2026-12-12T14:40:04","customer_note":"Bitte klingeln",
+   "billing":{"first_name":"Max","last_name":"M\u00fcller","address_1":"Hauptstra\u00dfe 1","postcode":"50667",
+              "city":"K\u00f6ln","email":"max@example.test","phone":"0221 123456"},
+   "line_items":[{"sku":"1002","quantity":6,"total":"93.00"}],
+   "total":"93.00","shipping_total":"0.00","payment_method_title":"Nachnahme"},
+  {"id":18,"status":"completed","date_created":"2026-12-12T15:00:00"},
+  {"id":19,"status":"on-hold","date_created":"2026-12-12T16:00:00","total":"12.50"}]})";
+
+std::string Jpeg(unsigned char shade) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = 48;
+  info.image_height = 64;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(48 * 3);
+  while (info.next_scanline < info.image_height) {
+    for (unsigned x = 0; x < 48; ++x) {
+      row[x * 3] = shade;
+      row[x * 3 + 1] = static_cast<unsigned char>(info.next_scanline * 4);
+      row[x * 3 + 2] = static_cast<unsigned char>(x * 5);
+    }
+    JSAMPROW pointer = row.data();
+    jpeg_write_scanlines(&info, &pointer, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string bytes(reinterpret_cast<const char*>(out), size);
+  std::free(out);
+  return bytes;
+}
+
+// One job as Korvanel writes it. In `rest`, {DIR} stands for the job's
+// folder as the program's platform writes paths.
+struct Job {
+  Job(std::string command, std::string text = "", bool articleJob = false, bool wordpress = false,
+      std::string address = "")
+      : what(std::move(command)), rest(std::move(text)), article(articleJob), wordpressUser(wordpress),
+        host(std::move(address)) {}
+
+  std::string what;
+  std::string rest;
+  bool article;         // artikel1.txt, passed as artikel|||.txt
+  bool wordpressUser;   // the pages and media need the WordPress user
+  std::string host;     // empty: the shop's own base address
+};
+
+struct Outcome {
+  ProgramResult run;
+  std::optional<std::string> file;
+  std::vector<winetest::WireRequest> wire;
+};
+
+class BrixoltUnderWine : public ::testing::Test {
+ protected:
+  // A shop in its seeded state, on the same port and with the same clock
+  // for every run, so both programs get the very same answers.
+  std::unique_ptr<testshop::TestShop> OpenShop(const std::vector<testshop::FaultRule>& extraFaults = {}) {
+    testshop::Options options;
+    options.port = port_;
+    options.clock = [] { return std::chrono::system_clock::time_point(std::chrono::seconds(1796998800)); };
+    auto shop = std::make_unique<testshop::TestShop>(options);
+    if (!seed_.is_null()) shop->Seed(seed_);
+    for (const auto& rule : faults_) shop->InjectFault(rule);
+    for (const auto& rule : extraFaults) shop->InjectFault(rule);
+    shop->Start();
+    port_ = shop->Port();
+    return shop;
+  }
+
+  std::string JobText(const testshop::TestShop& shop, const Job& job, const std::string& folder, bool windows) const {
+    const auto& o = shop.GetOptions();
+    const std::string host = !job.host.empty() ? job.host : job.wordpressUser ? shop.WpBase() : shop.WcBase();
+    const std::string user = job.wordpressUser ? o.wpUser : o.consumerKey;
+    const std::string pw = job.wordpressUser ? o.applicationPassword : o.consumerSecret;
+    const std::string dir = windows ? WinPath(folder) : folder;
+    std::string rest = job.rest;
+    for (auto at = rest.find("{DIR}"); at != std::string::npos; at = rest.find("{DIR}")) rest.replace(at, 5, dir);
+    const std::string outcome = folder + "/ergebnis.txt";
+    return "\xEF\xBB\xBFhost|" + host + "\r\nuser|" + user + "\r\npw|" + pw + "\r\nwhat|" + job.what + "\r\nfn|" +
+           (windows ? WinPath(outcome) : outcome) + "\r\n" + rest;
+  }
+
+  // Writes the job into the folder and gives the program's first argument.
+  std::string WriteJob(const testshop::TestShop& shop, const Job& job, const std::string& folder, bool windows) {
+    WriteAll(folder + (job.article ? "/artikel1.txt" : "/auftrag.txt"), JobText(shop, job, folder, windows));
+    const std::string argument = folder + (job.article ? "/artikel|||.txt" : "/auftrag.txt");
+    return "-fn:=" + (windows ? WinPath(argument) : argument);
+  }
+
+  Outcome RunLinux(const Job& job) {
+    const auto shop = OpenShop();
+    Outcome outcome;
+    outcome.run = testsupport::Run({testsupport::BinaryPath("brixolt"), {WriteJob(*shop, job, linuxFolder.path(), false)}});
+    outcome.file = ReadAll(linuxFolder.File("ergebnis.txt"));
+    outcome.wire = winetest::OnTheWire(shop->Log());
+    return outcome;
+  }
+
+  std::future<ProgramResult> StartWine(const testshop::TestShop& shop, const Job& job) {
+    winetest::WineRun run{winetest::WindowsProgram("brixolt"), {WriteJob(shop, job, wineFolder.path(), true)}};
+    return std::async(std::launch::async, [run] { return winetest::RunWine(run); });
+  }
+
+  Outcome RunWine(const Job& job) {
+    const auto shop = OpenShop();
+    Outcome outcome;
+    outcome.run = StartWine(*shop, job).get();
+    outcome.file = ReadAll(wineFolder.File("ergebnis.txt"));
+    outcome.wire = winetest::OnTheWire(shop->Log());
+    return outcome;
+  }
+
+  std::optional<std::string> WineOutcome() const { return ReadAll(wineFolder.File("ergebnis.txt")); }
+
+  // Waits for a file the program writes or a request it sends; false when
+  // the time is up. The limit only guards against a hang.
+  static bool WaitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 1200; ++i) {
+      if (condition()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  static bool Logged(const testshop::TestShop& shop, const std::string& method, const std::string& targetStart) {
+    for (const auto& request : shop.Log()) {
+      if (request.method == method && request.target.starts_with(targetStart)) return true;
+    }
+    return false;
+  }
+
+  static void ExpectSameWire(const Outcome& linux, const Outcome& wine) {
+    EXPECT_EQ(winetest::FirstDifference(linux.wire, wine.wire), "");
+  }
+
+  testshop::Json seed_;
+  std::vector<testshop::FaultRule> faults_;
+  int port_ = 0;
+  testsupport::TempFolder linuxFolder;
+  testsupport::TempFolder wineFolder;
+};
+
+TEST_F(BrixoltUnderWine, CommandsWithoutRequestsEndWithOk) {
+  for (const std::string what : {"Unbekannt", "SetEinstellungen", ""}) {
+    const Outcome wine = RunWine({what});
+    EXPECT_EQ(wine.run.exitCode, 0) << what << wine.run.standardError;
+    EXPECT_FALSE(wine.run.timedOut);
+    EXPECT_EQ(wine.file, "OK\r\n") << what;
+    EXPECT_TRUE(wine.wire.empty());
+  }
+}
+
+TEST_F(BrixoltUnderWine, GetBestellungenWritesTheSameOrderListAsLinux) {
+  seed_ = testshop::Json::parse(kOrders);
+  const Outcome linux = RunLinux({"GetBestellungen"});
+  const Outcome wine = RunWine({"GetBestellungen"});
+  ASSERT_EQ(linux.run.exitCode, 0) << linux.run.standardError;
+  EXPECT_EQ(wine.run.exitCode, 0);
+  ASSERT_TRUE(linux.file.has_value());
+  EXPECT_THAT(*linux.file, StartsWith("\xEF\xBB\xBF***Woo-Version"));
+  EXPECT_THAT(*linux.file, HasSubstr("Name Müller\r\n"));
+  EXPECT_EQ(wine.file, linux.file);
+  ASSERT_EQ(wine.wire.size(), 1u);
+  ExpectSameWire(linux, wine);
+}
+
+TEST_F(BrixoltUnderWine, ARedirectedReadIsFollowedWithTheSameRequest) {
+  // A GET: Wine turns a redirected POST into a broken GET, Windows does not.
+  seed_ = testshop::Json::parse(kOrders);
+  faults_.push_back({"GET", "/wp-json/wc/v3/orders",
+                     testshop::Fault::Redirect("/wp-json/wc/v3/orders?status=on-hold%2Cpending%2Cprocessing%2Ccancelled"),
+                     0, 1});
+  const Outcome linux = RunLinux({"GetBestellungen"});
+  const Outcome wine = RunWine({"GetBestellungen"});
+  ASSERT_EQ(linux.wire.size(), 2u) << linux.run.standardError;
+  EXPECT_EQ(wine.file, linux.file);
+  ExpectSameWire(linux, wine);
+}
+
+TEST_F(BrixoltUnderWine, CatalogueUploadSendsTheSameRequests) {
+  seed_ = testshop::Json::parse(R"({"categories":[{"id":30,"name":"Alt","parent":0}],
+                                    "products":[{"id":40,"name":"Alt","sku":"9999"}]})");
+  std::string blocks = "frei\r\nfrei\r\nfrei\r\nfrei\r\n";
+  const std::vector<std::vector<std::string>> articles{
+      {"1001", "Riesling Spätlese", "Frankreich", "Weißwein"},
+      {"1002", "Grüner Veltliner", "Österreich", "Weißwein"},
+      {"1003", "Barolo", "Italien", "Rotwein"}};
+  for (const auto& a : articles) {
+    const std::vector<std::pair<std::string, std::string>> fields{
+        {"$pANR", a[0]}, {"$pname", a[1]}, {"$pbesch", "Ein Wein, \"trocken\"."}, {"$pKbesch", "kurz"},
+        {"$pgew", "0.75"}, {"Hervorheben", "false"}, {"$pPreis", "12.50"}, {"$aktionspreis", ""},
+        {"$aktionVon", ""}, {"$AktionBis", ""}, {"$pic", ""}, {"$flwid", ""}, {"$HKPOS", "1"},
+        {"$pHKat", a[2]}, {"$pKat", a[3]}, {"$picPath", ""}, {"$pppl", ""}, {"$RPOS", ""}, {"$KPOS", "2"}};
+    for (const auto& [tag, value] : fields) blocks += tag + "|" + value + "\r\n";
+    blocks += "ende\r\n";
+  }
+  const Job job{"PRODAnl", blocks, true};
+  const Outcome linux = RunLinux(job);
+  const Outcome wine = RunWine(job);
+  ASSERT_EQ(linux.file, "OK\r\n") << linux.run.standardError;
+  EXPECT_EQ(wine.file, "OK\r\n");
+  EXPECT_EQ(wine.run.exitCode, 0);
+  EXPECT_GT(linux.wire.size(), 10u);
+  ExpectSameWire(linux, wine);
+}
+
+TEST_F(BrixoltUnderWine, SetAgbSendsTheSamePage) {
+  seed_ = testshop::Json::parse(R"({"pages":[{"id":2,"title":"Beispiel-Seite","content":"<p>Beispiel</p>"},
+                                             {"id":22,"title":"Unsere AGB","content":"<p>alt</p>"}]})");
+  const Job job{"SetAGB", "TXT_ANF\r\n<h2>\xC2\xA7 1 Geltung</h2>\r\n<p>Gr\xC3\xBC\xC3\x9F\x65 \"aus\" K\xC3\xB6ln \xE2\x82\xAC</p>\r\nTXT_END\r\n",
+                false, true};
+  const Outcome linux = RunLinux(job);
+  const Outcome wine = RunWine(job);
+  ASSERT_EQ(linux.file, "OK\r\n") << linux.run.standardError;
+  EXPECT_EQ(wine.file, "OK\r\n");
+  ASSERT_EQ(wine.wire.size(), 2u);
+  ExpectSameWire(linux, wine);
+}
+
+TEST_F(BrixoltUnderWine, PictureUploadShowsThePictureAndSendsTheSameBytes) {
+  seed_ = testshop::Json::parse(R"({"media":[{"id":30,"file":"2026/12/4711.jpg","modified":"2019-05-03T14:22:10",
+                                              "width":16,"height":16}]})");
+  const std::string picture = Jpeg(200);
+  WriteAll(linuxFolder.File("4711.jpg"), picture);
+  WriteAll(wineFolder.File("4711.jpg"), picture);
+  const Job job{"PICSUpl", "TXT_ANF|{DIR}/4711.jpg>2019-05-03 14:22:11\r\nTXT_END\r\n", false, true};
+  const Outcome linux = RunLinux(job);
+  ASSERT_EQ(linux.file, "OK\r\n") << linux.run.standardError;
+
+  // The upload is held back a moment, long enough to look at the window.
+  const auto shop = OpenShop({{"POST", "/wp-json/wp/v2/media", testshop::Fault::Slow(std::chrono::seconds(3))}});
+  Job wineJob = job;
+  for (auto at = wineJob.rest.find("/4711"); at != std::string::npos; at = std::string::npos) wineJob.rest.replace(at, 1, "\\");
+  auto running = StartWine(*shop, wineJob);
+  if (WaitFor([&] { return Logged(*shop, "POST", "/wp-json/wp/v2/media"); })) {
+    EXPECT_NE(winetest::Screenshot(kCaption, "brixolt-bild"), "");
+    const auto view = winetest::LookAt(kForm);
+    ASSERT_NE(view.ById(kPbar), nullptr);
+    EXPECT_TRUE(view.ById(kPbar)->visible);
+  }
+  const ProgramResult run = running.get();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(WineOutcome(), "OK\r\n");
+  Outcome wine;
+  wine.wire = winetest::OnTheWire(shop->Log());
+  ExpectSameWire(linux, wine);
+  ASSERT_FALSE(wine.wire.empty());
+  EXPECT_EQ(wine.wire.back().body, picture);
+}
+
+TEST_F(BrixoltUnderWine, AShopErrorLeavesTheWindowOpenUntilItIsClosed) {
+  seed_ = testshop::Json::parse(kOrders);
+  faults_.push_back({"PUT", "/wp-json/wc/v3/orders/17",
+                     testshop::Fault::ErrorObject(403, R"({"code":"woocommerce_rest_cannot_edit","message":)"
+                                                       R"("Keine Berechtigung.","data":{"status":403}})")});
+  const Outcome linux = RunLinux({"SetBestellungen 17"});
+  ASSERT_EQ(linux.file, "ERROR\r\n") << linux.run.standardError;
+
+  const auto shop = OpenShop();
+  auto running = StartWine(*shop, {"SetBestellungen 17"});
+  ASSERT_TRUE(WaitFor([&] { return WineOutcome().has_value(); }));
+  EXPECT_EQ(WineOutcome(), "ERROR\r\n");
+  EXPECT_EQ(running.wait_for(std::chrono::seconds(3)), std::future_status::timeout) << "the window stays open";
+
+  const auto view = winetest::LookAt(kForm);
+  EXPECT_EQ(view.caption, kCaption);
+  EXPECT_EQ(view.clientWidth, 613);
+  EXPECT_EQ(view.clientHeight, 99);
+  EXPECT_TRUE(view.taskbarButton);
+  ASSERT_EQ(view.controls.size(), 7u);
+  const auto* eurl = view.ById(kEurl);
+  const auto* status = view.ById(kLHinw);
+  const auto* pic = view.ById(kPic);
+  const auto* pbar = view.ById(kPbar);
+  const auto* button = view.ById(kButton2);
+  ASSERT_TRUE(eurl && status && pic && pbar && button);
+  EXPECT_EQ(eurl->width, 430);
+  EXPECT_EQ(eurl->text, shop->WcBase());
+  EXPECT_EQ(status->width, 452);
+  EXPECT_EQ(status->height, 40);
+  EXPECT_THAT(status->text, StartsWith("ERROR {\"code\":\"woocommerce_rest_cannot_edit\""));
+  EXPECT_EQ(pic->width, 66);
+  EXPECT_EQ(pic->height, 97);
+  EXPECT_EQ(pic->left + pic->width, 613);
+  EXPECT_EQ(pbar->width, 463);
+  EXPECT_FALSE(pbar->visible);
+  EXPECT_EQ(button->text, "abbrechen");
+  std::vector<int> tabOrder;
+  for (const auto& control : view.controls) {
+    if (control.tabStop) tabOrder.push_back(control.id);
+  }
+  EXPECT_EQ(tabOrder, (std::vector<int>{kEurl, kButton2}));
+  EXPECT_NE(winetest::Screenshot(kCaption, "brixolt-fehler"), "");
+
+  EXPECT_EQ(winetest::Probe({"close", kForm}).exitCode, 0);
+  const ProgramResult run = running.get();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(run.timedOut);
+  Outcome wine;
+  wine.wire = winetest::OnTheWire(shop->Log());
+  ExpectSameWire(linux, wine);
+}
+
+TEST_F(BrixoltUnderWine, AbbrechenWhileTheShopIsReadEndsTheProgram) {
+  const std::string blocks = "frei\r\nfrei\r\nfrei\r\nfrei\r\n$pANR|1001\r\n$pname|Riesling\r\n$pbesch|\r\n"
+                             "$pKbesch|\r\n$pgew|\r\nHervorheben|false\r\n$pPreis|9.90\r\n$aktionspreis|\r\n"
+                             "$aktionVon|\r\n$AktionBis|\r\n$pic|\r\n$flwid|\r\n$HKPOS|1\r\n$pHKat|Wein\r\n"
+                             "$pKat|Weißwein\r\n$picPath|\r\n$pppl|\r\n$RPOS|\r\n$KPOS|1\r\nende\r\n";
+  const auto shop = OpenShop(
+      {{"GET", "/wp-json/wc/v3/products/categories", testshop::Fault::Slow(std::chrono::seconds(5)), 0, 1}});
+  auto running = StartWine(*shop, {"PRODAnl", blocks, true});
+  ASSERT_TRUE(WaitFor([&] { return Logged(*shop, "GET", "/wp-json/wc/v3/products/categories"); }));
+  EXPECT_NE(winetest::Screenshot(kCaption, "brixolt-laeuft"), "");
+  // As the button's own click reaches the form: WM_COMMAND from Button2.
+  EXPECT_EQ(winetest::Probe({"command", kForm, std::to_string(kButton2)}).exitCode, 0);
+  const ProgramResult run = running.get();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(WineOutcome(), "ERROR abgebrochen\r\n");
+  for (const auto& request : shop->Log()) EXPECT_EQ(request.method, "GET") << request.target;
+}
+
+TEST_F(BrixoltUnderWine, AFailedExchangeShowsAnErrorBoxAndKeepsTheWindow) {
+  WriteAll(wineFolder.File("ergebnis.txt"), "frühere Liste");
+  const auto shop = OpenShop({{"GET", "/wp-json/wc/v3/orders", testshop::Fault::CloseWithoutAnswer()}});
+  auto running = StartWine(*shop, {"GetBestellungen"});
+  const auto box = winetest::Probe({"errorbox", "60000"});
+  ASSERT_EQ(box.exitCode, 0) << "no error box";
+  EXPECT_THAT(box.standardOutput, StartsWith("Brixolt\nREST-Anforderung fehlgeschlagen: "));
+  EXPECT_THAT(box.standardOutput, Not(HasSubstr("cs_")));
+  EXPECT_EQ(winetest::LookAt(kForm).caption, kCaption) << "the window stays after the box";
+  EXPECT_EQ(winetest::Probe({"close", kForm}).exitCode, 0);
+  EXPECT_EQ(running.get().exitCode, 0);
+  EXPECT_EQ(WineOutcome(), "frühere Liste");
+}
+
+TEST_F(BrixoltUnderWine, AnOutcomeFileHeldOpenByKorvanelGivesAClearMessage) {
+  const std::string outcome = wineFolder.File("ergebnis.txt");
+  WriteAll(outcome, "OK\r\n");
+  auto holder = std::async(std::launch::async, [&] {
+    return winetest::Probe({"hold", WinPath(outcome), "25000"});
+  });
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(outcome + ".offen"); }));
+  const auto shop = OpenShop();
+  auto running = StartWine(*shop, {"Unbekannt"});
+  const auto box = winetest::Probe({"errorbox", "60000"});
+  ASSERT_EQ(box.exitCode, 0) << "no error box";
+  EXPECT_THAT(box.standardOutput, HasSubstr("noch von einem anderen Programm (etwa KORVANEL) geöffnet"));
+  EXPECT_EQ(winetest::Probe({"close", kForm}).exitCode, 0);
+  EXPECT_EQ(running.get().exitCode, 0);
+  WriteAll(outcome + ".frei", "");
+  EXPECT_EQ(holder.get().exitCode, 0);
+  EXPECT_EQ(ReadAll(outcome), "OK\r\n");
+  // Nothing of the attempt is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(wineFolder.path()), {}), 2);
+}
+
+}  // namespace
