@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "platform/win32_args.h"
+#include "platform/win32_text.h"
 #include "platform/win32_window.h"
 #include "resources.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   const std::vector<std::string> arguments = platform::CommandLineArguments();
+  platform::UseSystemAnsiCodePage();
   try {
     platform::Win32Window window(instance, KORVANEL_ICON, KORVANEL_ANIMATION);
     const auto transport = platform::MakeTransport();

@@ -65,6 +65,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // The shell may hand the start of a file to COM objects.
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   const std::vector<std::string> arguments = platform::CommandLineArguments();
+  platform::UseSystemAnsiCodePage();
   try {
     pavento::Win32Window window(instance, KORVANEL_ICON);
     const auto transport = platform::MakeTransport();

@@ -219,6 +219,12 @@ std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
   return out;
 }
 
+namespace {
+AnsiDecoder ansiDecoder = nullptr;
+}  // namespace
+
+void SetAnsiDecoder(AnsiDecoder decoder) { ansiDecoder = decoder; }
+
 std::string DecodeTextFile(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
     // Re-encode so that invalid sequences cannot travel further.
@@ -226,7 +232,7 @@ std::string DecodeTextFile(std::string_view bytes) {
   }
   if (bytes.substr(0, 2) == "\xFF\xFE") return Utf16BytesToUtf8(bytes.substr(2), false);
   if (bytes.substr(0, 2) == "\xFE\xFF") return Utf16BytesToUtf8(bytes.substr(2), true);
-  return Windows1252ToUtf8(bytes);
+  return ansiDecoder != nullptr ? ansiDecoder(bytes) : Windows1252ToUtf8(bytes);
 }
 
 }  // namespace platform

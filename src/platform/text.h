@@ -41,7 +41,12 @@ std::vector<std::string> SplitLines(std::string_view text);
 std::string JoinLinesCrLf(const std::vector<std::string>& lines);
 
 // A text file's bytes as UTF-8: a byte-order mark selects UTF-8, UTF-16 LE
-// or UTF-16 BE; without one the bytes are Windows-1252.
+// or UTF-16 BE; without one the bytes are in the ANSI code page.
 std::string DecodeTextFile(std::string_view bytes);
+
+// The ANSI code page is Windows-1252 unless the platform names the system's
+// own (Windows: GetACP) through this, once at start.
+using AnsiDecoder = std::string (*)(std::string_view bytes);
+void SetAnsiDecoder(AnsiDecoder decoder);
 
 }  // namespace platform

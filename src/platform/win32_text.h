@@ -17,4 +17,8 @@ inline std::string Narrow(std::wstring_view utf16) {
   return Utf16ToUtf8(std::u16string(utf16.begin(), utf16.end()));
 }
 
+// Files without a byte-order mark are read in the system's ANSI code page
+// from now on. Windows-1252, the usual one, stays with the portable table.
+void UseSystemAnsiCodePage();
+
 }  // namespace platform

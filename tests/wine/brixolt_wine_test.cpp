@@ -398,4 +398,23 @@ TEST_F(BrixoltUnderWine, AnOutcomeFileHeldOpenByKorvanelGivesAClearMessage) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(wineFolder.path()), {}), 2);
 }
 
+TEST_F(BrixoltUnderWine, AJobFileWithoutMarkIsReadInTheSystemsAnsiCodePage) {
+  // Wine takes the ANSI code page from the locale: 1252 for C, 1251 for Russian.
+  const std::vector<std::pair<std::string, std::string>> cases{{"C.UTF-8", "Ä"}, {"ru_RU.UTF-8", "Д"}};
+  for (const auto& [locale, shown] : cases) {
+    // No outcome file named: the job ends in the error box, the window stays.
+    WriteAll(wineFolder.File("auftrag.txt"), "host|http://127.0.0.1:9/\xC4\r\nuser|u\r\npw|p\r\nwhat|x\r\nfn|\r\n");
+    winetest::WineRun run{winetest::WindowsProgram("brixolt"), {"-fn:=" + WinPath(wineFolder.File("auftrag.txt"))}};
+    run.environment = {{"LANG", locale}, {"LC_ALL", locale}};
+    auto running = std::async(std::launch::async, [run] { return winetest::RunWine(run); });
+    const auto box = winetest::Probe({"errorbox", "60000"});
+    EXPECT_THAT(box.standardOutput, HasSubstr("Ergebnisdatei")) << locale;
+    const auto view = winetest::LookAt(kForm);
+    ASSERT_NE(view.ById(kEurl), nullptr) << locale;
+    EXPECT_EQ(view.ById(kEurl)->text, "http://127.0.0.1:9/" + shown) << locale;
+    EXPECT_EQ(winetest::Probe({"close", kForm}).exitCode, 0);
+    EXPECT_EQ(running.get().exitCode, 0);
+  }
+}
+
 }  // namespace
