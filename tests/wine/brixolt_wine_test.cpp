@@ -15,6 +15,7 @@
 
 #include "support/process.h"
 #include "testshop/testshop.h"
+#include "testshop/tls_cert.h"
 #include "wine_session.h"
 #include "wire.h"
 
@@ -415,6 +416,24 @@ TEST_F(BrixoltUnderWine, AJobFileWithoutMarkIsReadInTheSystemsAnsiCodePage) {
     EXPECT_EQ(winetest::Probe({"close", kForm}).exitCode, 0);
     EXPECT_EQ(running.get().exitCode, 0);
   }
+}
+
+TEST_F(BrixoltUnderWine, AShopWhoseCertificateTheSystemDoesNotTrustIsRefused) {
+  testsupport::TempFolder certificates;
+  const auto files = testshop::WriteSelfSignedCertificate(certificates.path());
+  testshop::Options options;
+  options.certificateFile = files.certificateFile;
+  options.keyFile = files.keyFile;
+  testshop::TestShop shop(options);
+  shop.Start();
+  auto running = StartWine(shop, {"GetBestellungen"});
+  const auto box = winetest::Probe({"errorbox", "60000"});
+  ASSERT_EQ(box.exitCode, 0) << "no error box";
+  EXPECT_THAT(box.standardOutput, HasSubstr("REST-Anforderung fehlgeschlagen: Die sichere Verbindung ist fehlgeschlagen"));
+  EXPECT_EQ(winetest::Probe({"close", kForm}).exitCode, 0);
+  EXPECT_EQ(running.get().exitCode, 0);
+  EXPECT_TRUE(shop.Log().empty()) << "no request may reach an untrusted shop";
+  EXPECT_FALSE(WineOutcome().has_value());
 }
 
 }  // namespace
