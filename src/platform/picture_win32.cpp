@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -93,26 +94,6 @@ GUID ContainerOf(Kind kind) {
   }
 }
 
-// The picture to show: the first frame, except for an icon, whose largest
-// image is the one that looks best stretched over the box.
-bool ChooseFrame(IWICBitmapDecoder* decoder, Kind kind, Com<IWICBitmapFrameDecode>& chosen) {
-  UINT count = 0;
-  if (FAILED(decoder->GetFrameCount(&count)) || count == 0) return false;
-  if (kind != Kind::Ico) return SUCCEEDED(decoder->GetFrame(0, chosen.Out()));
-  std::uint64_t bestArea = 0;
-  for (UINT i = 0; i < count; ++i) {
-    Com<IWICBitmapFrameDecode> frame;
-    UINT width = 0;
-    UINT height = 0;
-    if (FAILED(decoder->GetFrame(i, frame.Out())) || FAILED(frame->GetSize(&width, &height))) return false;
-    if (std::uint64_t{width} * height > bestArea) {
-      bestArea = std::uint64_t{width} * height;
-      if (FAILED(decoder->GetFrame(i, chosen.Out()))) return false;
-    }
-  }
-  return bestArea > 0;
-}
-
 // Decodes the source at width x height laid over the background: top-down
 // rows of 32-bit BGRX pixels. Empty when the decoder fails anywhere, which
 // is also how a damaged file shows.
@@ -163,9 +144,7 @@ HBITMAP BitmapOf(const std::vector<std::uint32_t>& pixels, int width, int height
   return bitmap;
 }
 
-bool OpenRaster(IWICImagingFactory* factory, const std::string& path, Kind kind,
-                Com<IWICBitmapFrameDecode>& frame) {
-  Com<IWICBitmapDecoder> decoder;
+bool OpenRaster(IWICImagingFactory* factory, const std::string& path, Kind kind, Com<IWICBitmapDecoder>& decoder) {
   const std::wstring wide = Wide(path);
   if (FAILED(factory->CreateDecoderFromFilename(wide.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
                                                 decoder.Out()))) {
@@ -173,8 +152,39 @@ bool OpenRaster(IWICImagingFactory* factory, const std::string& path, Kind kind,
   }
   // A PNG named .jpg is not what the name promises.
   GUID container{};
-  if (FAILED(decoder->GetContainerFormat(&container)) || container != ContainerOf(kind)) return false;
-  return ChooseFrame(decoder.get(), kind, frame);
+  return SUCCEEDED(decoder->GetContainerFormat(&container)) && container == ContainerOf(kind);
+}
+
+// The picture to show, decoded at the given size, or at its own size capped
+// to the given one when `capOnly` is set: the first frame, except for an
+// icon, whose largest image that decodes looks best stretched over the box.
+std::vector<std::uint32_t> DecodePicture(IWICImagingFactory* factory, IWICBitmapDecoder* decoder, Kind kind,
+                                         UINT width, UINT height, bool capOnly, COLORREF background) {
+  UINT count = 0;
+  if (FAILED(decoder->GetFrameCount(&count)) || count == 0) return {};
+  std::vector<std::pair<std::uint64_t, UINT>> candidates;  // area, frame
+  for (UINT i = 0; i < (kind == Kind::Ico ? count : 1u); ++i) {
+    Com<IWICBitmapFrameDecode> frame;
+    UINT frameWidth = 0;
+    UINT frameHeight = 0;
+    if (FAILED(decoder->GetFrame(i, frame.Out())) || FAILED(frame->GetSize(&frameWidth, &frameHeight)) ||
+        frameWidth == 0 || frameHeight == 0) {
+      continue;
+    }
+    candidates.emplace_back(std::uint64_t{frameWidth} * frameHeight, i);
+  }
+  std::stable_sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [area, index] : candidates) {
+    Com<IWICBitmapFrameDecode> frame;
+    UINT frameWidth = 0;
+    UINT frameHeight = 0;
+    if (FAILED(decoder->GetFrame(index, frame.Out())) || FAILED(frame->GetSize(&frameWidth, &frameHeight))) continue;
+    const UINT w = capOnly ? std::min(frameWidth, width) : width;
+    const UINT h = capOnly ? std::min(frameHeight, height) : height;
+    auto pixels = DecodeOver(factory, frame.get(), w, h, background);
+    if (!pixels.empty()) return pixels;
+  }
+  return {};
 }
 
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
@@ -266,10 +276,10 @@ std::unique_ptr<BoxPicture> LoadBoxPicture(const std::string& path, int width, i
     }
     ComScope com;
     Com<IWICImagingFactory> factory;
-    Com<IWICBitmapFrameDecode> frame;
-    if (!Factory(factory) || !OpenRaster(factory.get(), path, *kind, frame)) return nullptr;
-    const auto pixels =
-        DecodeOver(factory.get(), frame.get(), static_cast<UINT>(width), static_cast<UINT>(height), background);
+    Com<IWICBitmapDecoder> decoder;
+    if (!Factory(factory) || !OpenRaster(factory.get(), path, *kind, decoder)) return nullptr;
+    const auto pixels = DecodePicture(factory.get(), decoder.get(), *kind, static_cast<UINT>(width),
+                                      static_cast<UINT>(height), false, background);
     if (pixels.empty()) return nullptr;
     HBITMAP bitmap = BitmapOf(pixels, width, height);
     return bitmap == nullptr ? nullptr : std::make_unique<BoxPicture>(bitmap, nullptr);
@@ -290,16 +300,11 @@ bool CanShowPicture(const std::string& path) {
     }
     ComScope com;
     Com<IWICImagingFactory> factory;
-    Com<IWICBitmapFrameDecode> frame;
-    UINT width = 0;
-    UINT height = 0;
-    if (!Factory(factory) || !OpenRaster(factory.get(), path, *kind, frame) ||
-        FAILED(frame->GetSize(&width, &height)) || width == 0 || height == 0) {
-      return false;
-    }
+    Com<IWICBitmapDecoder> decoder;
+    if (!Factory(factory) || !OpenRaster(factory.get(), path, *kind, decoder)) return false;
     // Scaling down still reads all of the picture's data, so a damaged file
     // shows here, without holding the whole picture in memory.
-    return !DecodeOver(factory.get(), frame.get(), std::min(width, 64u), std::min(height, 64u), 0).empty();
+    return !DecodePicture(factory.get(), decoder.get(), *kind, 64, 64, true, 0).empty();
   } catch (const std::exception&) {
     return false;
   }

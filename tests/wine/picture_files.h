@@ -1,0 +1,20 @@
+// Small pictures of every kind the picture box takes, made on the spot, for
+// asking the Windows build's picture check about them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace winetest {
+
+std::string Gif(int frames);
+std::string Tiff(const std::filesystem::path& scratch, bool tiled);
+std::string Bmp();
+std::string Png();
+std::string Ico(bool withPng);
+std::string Emf();
+std::string Wmf(bool placeable);
+std::string Cut(const std::string& bytes, double keep);
+
+}  // namespace winetest
