@@ -6,7 +6,9 @@
 // 2. Wall time, CPU time and peak memory of brixolt, against curl's
 //    command-line tool replaying exactly the logged requests (same method,
 //    target, header lines and body; checked on the wire) in one process.
-//    Every run, brixolt's or curl's, starts on a freshly seeded shop.
+//    brixolt runs twice per round: as it is, and with the job start's two
+//    20 ms pauses skipped (skip_pauses.so). Every run starts on a freshly
+//    seeded shop.
 //
 //   catalogue_bench [--runs N] [--keep FOLDER]     (default 5 runs)
 // --keep leaves the job file, the curl config and the bodies in FOLDER.
@@ -175,13 +177,18 @@ std::unique_ptr<testshop::TestShop> FreshShop(const Json& seed) {
   return shop;
 }
 
-bench::Cost RunBrixolt(const Json& seed, const std::string& folder, std::vector<testshop::LoggedRequest>* log) {
+// `environment`: NAME=value lines for brixolt, e.g. the preload that skips
+// the job start's pauses.
+bench::Cost RunBrixolt(const Json& seed, const std::string& folder, std::vector<testshop::LoggedRequest>* log,
+                       std::vector<std::string> environment = {}) {
   auto shop = FreshShop(seed);
   const std::string outcome = folder + "/ergebnis.txt";
   std::remove(outcome.c_str());
   testsupport::WriteAll(folder + "/artikel1.txt", ArticleJob(*shop, outcome));
-  const bench::Cost cost = bench::RunMeasured(
-      {{kBin + "/brixolt", "-fn:=" + folder + "/artikel|||.txt"}, {}, "/dev/null", folder + "/brixolt.err"});
+  const bench::Cost cost = bench::RunMeasured({{kBin + "/brixolt", "-fn:=" + folder + "/artikel|||.txt"},
+                                               std::move(environment),
+                                               "/dev/null",
+                                               folder + "/brixolt.err"});
   if (cost.exitCode != 0 || ReadFile(outcome) != "OK\r\n") {
     Fail("brixolt ended with " + std::to_string(cost.exitCode) + ":\n" + ReadFile(folder + "/brixolt.err"));
   }
@@ -257,17 +264,23 @@ int main(int argc, char** argv) {
   // curl's replay of exactly these requests, checked on the wire once.
   RunReplay(seed, log, folder, true);
 
-  std::vector<bench::Cost> brixolt, curl;
-  for (int run = 0; run < runs; ++run) {  // interleaved, so drift hits both alike
+  // The job start pauses twice for 20 ms; a third series skips them.
+  const std::vector<std::string> skipPauses{"LD_PRELOAD=" + kBin + "/skip_pauses.so"};
+  std::vector<bench::Cost> brixolt, unpaused, curl;
+  for (int run = 0; run < runs; ++run) {  // interleaved, so drift hits all alike
     brixolt.push_back(RunBrixolt(seed, folder, nullptr));
+    unpaused.push_back(RunBrixolt(seed, folder, nullptr, skipPauses));
     curl.push_back(RunReplay(seed, log, folder, false));
   }
   const bench::Summary b = bench::Summarise(brixolt);
+  const bench::Summary u = bench::Summarise(unpaused);
   const bench::Summary c = bench::Summarise(curl);
   std::printf("Time and memory, %d runs each on a fresh shop, medians; load %s\n", runs, bench::Load().c_str());
   bench::PrintSummary("brixolt", b, total);
+  bench::PrintSummary("no pause", u, total);
   bench::PrintSummary("curl", c, total);
-  std::printf("  brixolt/curl: wall %.2f (expected at most 1.2), cpu %.2f; peak expected under 30 MB\n",
-              b.wallMs / c.wallMs, b.cpuMs / c.cpuMs);
+  std::printf("  brixolt/curl: wall %.2f (expected at most 1.2), cpu %.2f; without the pauses: wall %.2f\n",
+              b.wallMs / c.wallMs, b.cpuMs / c.cpuMs, u.wallMs / c.wallMs);
+  std::printf("  peak expected under 30 MB\n");
   return asDesigned ? 0 : 1;
 }
