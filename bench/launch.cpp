@@ -1,12 +1,14 @@
 // bench_launch REPORT PROGRAM [ARGUMENT...]
 //
 // Runs PROGRAM and writes "exit wall_ms user_ms system_ms peak_kib
-// voluntary_switches involuntary_switches" to REPORT. It exists for the peak: Linux counts the memory of the process
-// that starts a program into the program's maximum resident set size (the
-// spawning process's pages are the program's until it execs), so a program
-// started straight from a benchmark that holds a seeded shop would be
-// charged for the shop. Started from this small process it is charged for
-// a megabyte or so at most.
+// queued_ms" to REPORT; queued_ms is how long the program was ready to run
+// but waited for a processor.
+//
+// It exists for the peak: Linux counts the memory a new process holds
+// before it execs, the starter's pages, into the program's maximum resident
+// set size, so a program started straight from a benchmark that holds a
+// seeded shop would be charged for the shop. Started from this small
+// process it is charged for a megabyte or so at most.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -40,14 +42,26 @@ int main(int argc, char** argv) {
     std::perror(argv[2]);
     return 125;
   }
+  siginfo_t ended{};
+  while (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  const double wall = NowMs() - start;
+  // Still a zombie, so its scheduler counters can be read.
+  double queued = -1;
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/schedstat", static_cast<int>(pid));
+  if (std::FILE* stat = std::fopen(path, "r")) {
+    unsigned long long running = 0, waiting = 0;
+    if (std::fscanf(stat, "%llu %llu", &running, &waiting) == 2) queued = static_cast<double>(waiting) / 1e6;
+    std::fclose(stat);
+  }
   int status = 0;
   rusage usage{};
   while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
-  const double wall = NowMs() - start;
   std::FILE* report = std::fopen(argv[1], "w");
   if (report == nullptr) return 125;
-  std::fprintf(report, "%d %.3f %.3f %.3f %ld %ld %ld\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1, wall,
-               Ms(usage.ru_utime), Ms(usage.ru_stime), usage.ru_maxrss, usage.ru_nvcsw, usage.ru_nivcsw);
+  std::fprintf(report, "%d %.3f %.3f %.3f %ld %.3f\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1, wall,
+               Ms(usage.ru_utime), Ms(usage.ru_stime), usage.ru_maxrss, queued);
   return std::fclose(report) == 0 ? 0 : 125;
 }

@@ -79,8 +79,7 @@ Cost RunMeasured(const Launch& launch) {
 
   cost.timedOut = killed;
   std::ifstream costs(report);
-  costs >> cost.exitCode >> cost.wallMs >> cost.userMs >> cost.systemMs >> cost.peakKiB >> cost.waits >>
-      cost.preempted;
+  costs >> cost.exitCode >> cost.wallMs >> cost.userMs >> cost.systemMs >> cost.peakKiB >> cost.queuedMs;
   if (!costs) cost.exitCode = -1;
   unlink(report);
   return cost;
@@ -100,24 +99,22 @@ long Median(std::vector<long> values) {
 }
 
 Summary Summarise(const std::vector<Cost>& costs) {
-  std::vector<double> wall, cpu, user, system;
-  std::vector<long> peak, waits, preempted;
+  std::vector<double> wall, cpu, user, system, queued;
+  std::vector<long> peak;
   for (const auto& c : costs) {
+    queued.push_back(c.queuedMs);
     wall.push_back(c.wallMs);
     cpu.push_back(c.cpuMs());
     user.push_back(c.userMs);
     system.push_back(c.systemMs);
     peak.push_back(c.peakKiB);
-    waits.push_back(c.waits);
-    preempted.push_back(c.preempted);
   }
-  return {Median(wall), Median(cpu),  Median(user),     Median(system),
-          Median(peak), Median(waits), Median(preempted)};
+  return {Median(wall), Median(cpu), Median(user), Median(system), Median(queued), Median(peak)};
 }
 
 void PrintSummary(const std::string& name, const Summary& s, int requests) {
-  std::printf("  %-8s wall %8.2f ms  cpu %7.2f ms (user %6.2f, sys %6.2f)  peak %6ld KiB  switches %ld+%ld", name.c_str(),
-              s.wallMs, s.cpuMs, s.userMs, s.systemMs, s.peakKiB, s.waits, s.preempted);
+  std::printf("  %-8s wall %8.2f ms  cpu %7.2f ms (user %6.2f, sys %6.2f)  queued %7.2f ms  peak %6ld KiB",
+              name.c_str(), s.wallMs, s.cpuMs, s.userMs, s.systemMs, s.queuedMs, s.peakKiB);
   if (requests > 0) std::printf("  %.3f ms wall per request", s.wallMs / requests);
   std::printf("\n");
 }

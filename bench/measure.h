@@ -15,9 +15,8 @@ struct Cost {
   double wallMs = 0;
   double userMs = 0;
   double systemMs = 0;
-  long peakKiB = 0;  // maximum resident set size
-  long waits = 0;    // voluntary context switches: the program waited (for the shop, say)
-  long preempted = 0;  // involuntary ones: others had the processor
+  long peakKiB = 0;      // maximum resident set size
+  double queuedMs = 0;  // ready to run, but waiting for a processor
 
   double cpuMs() const { return userMs + systemMs; }
 };
@@ -37,13 +36,13 @@ long Median(std::vector<long> values);
 
 // Medians over several runs of one program.
 struct Summary {
-  double wallMs = 0, cpuMs = 0, userMs = 0, systemMs = 0;
-  long peakKiB = 0, waits = 0, preempted = 0;
+  double wallMs = 0, cpuMs = 0, userMs = 0, systemMs = 0, queuedMs = 0;
+  long peakKiB = 0;
 };
 Summary Summarise(const std::vector<Cost>& costs);
 
-// One line: name, wall, CPU, peak, context switches; with `requests` above
-// 0 also the wall time per request.
+// One line: name, wall, CPU, time queued, peak; with `requests` above 0
+// also the wall time per request.
 void PrintSummary(const std::string& name, const Summary& summary, int requests = 0);
 
 // The machine's load average over 1, 5 and 15 minutes, as a text.
