@@ -12,6 +12,7 @@
 //
 //   catalogue_bench [--runs N] [--keep FOLDER]     (default 5 runs)
 // --keep leaves the job file, the curl config and the bodies in FOLDER.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

@@ -12,9 +12,9 @@
 //   orders_bench [--runs N]        (default 21)
 #include <httplib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
