@@ -2,10 +2,8 @@
 
 #include <signal.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <thread>
 
 #include "platform/picture.h"
 
@@ -86,9 +84,8 @@ void ConsoleWindow::ProcessMessages() {
   }
 }
 
-void ConsoleWindow::Pause(int milliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
+// Like the timers, the pauses only give a window time to draw itself.
+void ConsoleWindow::Pause(int) {}
 
 void ConsoleWindow::ShowErrorBox(std::string_view message) { PrintLine(message); }
 

@@ -141,6 +141,10 @@ class TreeBuilder {
   bool Close() {
     Filling done = std::move(filling_.back());
     filling_.pop_back();
+    // Growth leaves up to half of a container unused; a big answer is
+    // many small containers.
+    done.value.members().shrink_to_fit();
+    done.value.elements().shrink_to_fit();
     key_ = std::move(done.key);
     return Add(std::move(done.value));
   }

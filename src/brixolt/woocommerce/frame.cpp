@@ -74,7 +74,7 @@ std::string WithCharset(const std::string& contentType) {
   return contentType;
 }
 
-std::string DecodeBody(const std::string& body, const std::string& contentType) {
+std::string DecodeBody(std::string body, const std::string& contentType) {
   std::string lower = contentType;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (lower.find("charset=iso-8859-1") != std::string::npos || lower.find("charset=windows-1252") != std::string::npos) {
@@ -220,8 +220,9 @@ RestAnswer RestFrame::Execute() {
   }
   RestAnswer answer;
   answer.status = response.status;
-  answer.text = DecodeBody(response.body, response.contentType);
+  answer.text = DecodeBody(std::move(response.body), response.contentType);
   answer.json = platform::ParseJson(answer.text);
+  if (answer.json) std::string().swap(answer.text);  // only the tree is read from here on
   return answer;
 }
 

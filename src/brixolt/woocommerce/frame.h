@@ -36,7 +36,7 @@ struct RestParam {
 
 struct RestAnswer {
   int status = 0;
-  std::string text;                      // the body, decoded
+  std::string text;                      // the body, decoded; kept only when it is no JSON
   std::optional<platform::JsonValue> json;  // none for an empty or non-JSON body
 
   // The JSON value; an answer without one fails the operation.
