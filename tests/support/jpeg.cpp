@@ -8,7 +8,7 @@
 
 namespace testsupport {
 
-std::string MakeJpeg(const JpegSpec& spec) {
+std::string MakeJpeg(const JpegSpec& wanted) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -16,19 +16,19 @@ std::string MakeJpeg(const JpegSpec& spec) {
   unsigned char* out = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&info, &out, &size);
-  info.image_width = spec.width;
-  info.image_height = spec.height;
-  info.input_components = spec.noise ? 3 : 1;
-  info.in_color_space = spec.noise ? JCS_RGB : JCS_GRAYSCALE;
+  info.image_width = wanted.width;
+  info.image_height = wanted.height;
+  info.input_components = wanted.noise ? 3 : 1;
+  info.in_color_space = wanted.noise ? JCS_RGB : JCS_GRAYSCALE;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 90, TRUE);
-  if (spec.progressive) jpeg_simple_progression(&info);
+  if (wanted.progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(static_cast<std::size_t>(spec.width) * static_cast<unsigned>(info.input_components),
-                                 spec.shade);
-  unsigned state = spec.shade + 1u;
+  std::vector<unsigned char> row(static_cast<std::size_t>(wanted.width) * static_cast<unsigned>(info.input_components),
+                                 wanted.shade);
+  unsigned state = wanted.shade + 1u;
   while (info.next_scanline < info.image_height) {
-    if (spec.noise) {
+    if (wanted.noise) {
       for (unsigned char& value : row) {
         state = state * 1664525u + 1013904223u;
         value = static_cast<unsigned char>(state >> 24);
