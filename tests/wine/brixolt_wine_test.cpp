@@ -186,12 +186,26 @@ class BrixoltUnderWine : public ::testing::Test {
 
 TEST_F(BrixoltUnderWine, CommandsWithoutRequestsEndWithOk) {
   for (const std::string what : {"Unbekannt", "SetEinstellungen", ""}) {
+    WriteAll(wineFolder.File("ergebnis.txt"), "ERROR abgebrochen\r\nund noch mehr\r\n");
     const Outcome wine = RunWine({what});
     EXPECT_EQ(wine.run.exitCode, 0) << what << wine.run.standardError;
     EXPECT_FALSE(wine.run.timedOut);
     EXPECT_EQ(wine.file, "OK\r\n") << what;
     EXPECT_TRUE(wine.wire.empty());
   }
+}
+
+TEST_F(BrixoltUnderWine, PathsWithBlanksAndUmlautsReachTheJobAndItsOutcome) {
+  // Korvanel quotes the whole argument; Windows hands it over in UTF-16.
+  const std::string folder = wineFolder.File("Aufträge für Köln");
+  std::filesystem::create_directory(folder);
+  WriteAll(folder + "/Auftrag Nr 1.txt",
+           "\xEF\xBB\xBFhost|http://127.0.0.1:9/wp-json/wc/v3\r\nuser|u\r\npw|p\r\nwhat|x\r\nfn|" +
+               WinPath(folder + "/Ergebnis für Köln.txt") + "\r\n");
+  winetest::WineRun run{winetest::WindowsProgram("brixolt"), {"-fn:=" + WinPath(folder + "/Auftrag Nr 1.txt")}};
+  const auto result = winetest::RunWine(run);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(ReadAll(folder + "/Ergebnis für Köln.txt"), "OK\r\n");
 }
 
 TEST_F(BrixoltUnderWine, GetBestellungenWritesTheSameOrderListAsLinux) {

@@ -75,13 +75,19 @@ std::string WindowsHelper(const std::string& name) { return WindowsBuild() + "/t
 
 testsupport::ProgramResult RunWine(const WineRun& wine) {
   testsupport::TempFolder output;
+  // The output goes to files, so the runner's own time limit, which watches
+  // the output, cannot see a hang: `timeout` ends the program.
+  const std::string seconds = std::to_string((wine.timeout.count() + 999) / 1000);
   testsupport::ProgramRun run{"/bin/sh",
                               {"-c", "out=$1; err=$2; shift 2; exec \"$@\" >\"$out\" 2>\"$err\" </dev/null", "sh",
-                               output.File("out"), output.File("err"), "wine", wine.exe}};
+                               output.File("out"), output.File("err"), "timeout", "-k", "5", seconds, "wine",
+                               wine.exe}};
   run.arguments.insert(run.arguments.end(), wine.arguments.begin(), wine.arguments.end());
   run.environment = wine.environment;
-  run.timeout = wine.timeout;
+  run.timeout = wine.timeout + std::chrono::seconds(10);
   testsupport::ProgramResult result = testsupport::Run(run);
+  // timeout's own code for a program it had to end.
+  result.timedOut = result.timedOut || result.exitCode == 124 || result.exitCode == 137;
   result.standardOutput = testsupport::ReadAll(output.File("out")).value_or("");
   result.standardError = testsupport::ReadAll(output.File("err")).value_or("");
   return result;
