@@ -147,4 +147,18 @@ TEST_F(PaventoUnderWine, ARedirectIsNotFollowedAndTheWindowStays) {
   EXPECT_FALSE(std::filesystem::exists(folder_.File("ACCESSRuntime.exe")));
 }
 
+TEST_F(PaventoUnderWine, AbbrechenWhileTheInstallerRunsTakesEffectWhenItHasEnded) {
+  auto running = StartPavento();
+  ASSERT_EQ(winetest::Probe({"find", kForm, "60000"}).exitCode, 0) << "no window";
+  EXPECT_EQ(winetest::Probe({"click", kForm, std::to_string(kA2013)}).exitCode, 0);
+  EXPECT_EQ(winetest::Probe({"command", kForm, std::to_string(kButton1)}).exitCode, 0);
+  for (int i = 0; i < 600 && !std::filesystem::exists(folder_.File("installer.log")); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  // The window takes the press while it waits, and closes only afterwards.
+  EXPECT_EQ(winetest::Probe({"command", kForm, std::to_string(kButton2)}).exitCode, 0);
+  EXPECT_EQ(running.get().exitCode, 0);
+  EXPECT_EQ(ReadAll(folder_.File("installer.log")), "gestartet\r\nbeendet\r\n");
+}
+
 }  // namespace
