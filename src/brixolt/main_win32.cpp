@@ -3,6 +3,7 @@
 // itself after a completed job or stays open showing what went wrong.
 // The job logic first: windows.h defines DELETE, a name the frame uses.
 #include "brixolt/Rest2U.h"
+#include "brixolt/woocommerce/frame.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -17,6 +18,10 @@
 #include "resources.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+#ifdef KORVANEL_TEST_EXCHANGE_TIMEOUT_MS
+  // Only in a test build: a held-back answer fails within seconds.
+  brixolt::SetExchangeTimeoutForTests(KORVANEL_TEST_EXCHANGE_TIMEOUT_MS);
+#endif
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   const std::vector<std::string> arguments = platform::CommandLineArguments();
   platform::UseSystemAnsiCodePage();

@@ -450,4 +450,18 @@ TEST_F(BrixoltUnderWine, AShopWhoseCertificateTheSystemDoesNotTrustIsRefused) {
   EXPECT_FALSE(WineOutcome().has_value());
 }
 
+TEST_F(BrixoltUnderWine, AShopThatHoldsItsAnswerBackTimesOut) {
+  // Built with a 2 s exchange time-out; the shop would answer after 20 s.
+  const auto shop = OpenShop({{"GET", "/wp-json/wc/v3/orders", testshop::Fault::Slow(std::chrono::seconds(20))}});
+  winetest::WineRun run{winetest::WindowsHelper("brixolt_short_timeout"),
+                        {WriteJob(*shop, {"GetBestellungen"}, wineFolder.path(), true)}};
+  auto running = std::async(std::launch::async, [run] { return winetest::RunWine(run); });
+  const auto box = winetest::Probe({"errorbox", "15000"});
+  ASSERT_EQ(box.exitCode, 0) << "no error box before the shop answered";
+  EXPECT_THAT(box.standardOutput, HasSubstr("REST-Anforderung fehlgeschlagen: Zeitüberschreitung"));
+  EXPECT_EQ(winetest::Probe({"close", kForm}).exitCode, 0);
+  EXPECT_EQ(running.get().exitCode, 0);
+  EXPECT_FALSE(WineOutcome().has_value());
+}
+
 }  // namespace
