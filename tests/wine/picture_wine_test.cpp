@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "picture_files.h"
+#include "support/picture_files.h"
 #include "support/jpeg.h"
 #include "support/process.h"
 #include "wine_session.h"
@@ -25,27 +25,27 @@ TEST(PictureCheckUnderWine, TakesEveryKindAndRefusesOtherContent) {
   const std::vector<Case> cases{
       {"photo.jpg", jpeg, true},
       {"PHOTO.JPEG", testsupport::MakeJpeg({48, 48, 7, true, true}), true},
-      {"logo.gif", winetest::Gif(1), true},
-      {"animation.gif", winetest::Gif(3), true},
-      {"scan.tif", winetest::Tiff(folder.File("scratch"), false), true},
-      {"tiled.TIFF", winetest::Tiff(folder.File("scratch"), true), true},
-      {"bitmap.bmp", winetest::Bmp(), true},
-      {"icon.ico", winetest::Ico(false), true},
-      {"icon-png.ico", winetest::Ico(true), true},
-      {"drawing.emf", winetest::Emf(), true},
-      {"placeable.wmf", winetest::Wmf(true), true},
-      {"plain.wmf", winetest::Wmf(false), true},
+      {"logo.gif", testsupport::Gif(1), true},
+      {"animation.gif", testsupport::Gif(3), true},
+      {"scan.tif", testsupport::Tiff(folder.File("scratch"), false), true},
+      {"tiled.TIFF", testsupport::Tiff(folder.File("scratch"), true), true},
+      {"bitmap.bmp", testsupport::Bmp(), true},
+      {"icon.ico", testsupport::Ico(false), true},
+      {"icon-png.ico", testsupport::Ico(true), true},
+      {"drawing.emf", testsupport::Emf(), true},
+      {"placeable.wmf", testsupport::Wmf(true), true},
+      {"plain.wmf", testsupport::Wmf(false), true},
       {"Bild für Größe.jpg", jpeg, true},
-      {"png.jpg", winetest::Png(), false},
+      {"png.jpg", testsupport::Png(), false},
       {"jpeg.gif", jpeg, false},
       {"jpeg.bmp", jpeg, false},
       {"text.jpeg", text, false},
       {"text.wmf", text, false},
-      {"wmf.emf", winetest::Wmf(true), false},
-      {"gif.tif", winetest::Gif(1), false},
+      {"wmf.emf", testsupport::Wmf(true), false},
+      {"gif.tif", testsupport::Gif(1), false},
       {"empty.jpg", "", false},
-      {"half.emf", winetest::Cut(winetest::Emf(), 0.9), false},
-      {"picture.png", winetest::Png(), false},
+      {"half.emf", testsupport::Cut(testsupport::Emf(), 0.9), false},
+      {"picture.png", testsupport::Png(), false},
   };
   std::vector<std::string> arguments;
   for (const Case& c : cases) {

@@ -1,5 +1,4 @@
-// The same pictures as the Linux picture check's tests are made of.
-#include "picture_files.h"
+#include "support/picture_files.h"
 
 #include <algorithm>
 #include <fstream>
@@ -9,7 +8,7 @@
 #include <gif_lib.h>
 #include <tiffio.h>
 
-namespace winetest {
+namespace testsupport {
 
 namespace fs = std::filesystem;
 
@@ -211,4 +210,4 @@ std::string Cut(const std::string& bytes, double keep) {
   return bytes.substr(0, static_cast<std::size_t>(static_cast<double>(bytes.size()) * keep));
 }
 
-}  // namespace winetest
+}  // namespace testsupport

@@ -1,12 +1,12 @@
 // Small pictures of every kind the picture box takes, made on the spot, for
-// asking the Windows build's picture check about them.
+// the picture checks' tests on Linux and under Wine.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
-namespace winetest {
+namespace testsupport {
 
 std::string Gif(int frames);
 std::string Tiff(const std::filesystem::path& scratch, bool tiled);
@@ -17,4 +17,4 @@ std::string Emf();
 std::string Wmf(bool placeable);
 std::string Cut(const std::string& bytes, double keep);
 
-}  // namespace winetest
+}  // namespace testsupport
