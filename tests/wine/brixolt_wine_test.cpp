@@ -4,15 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>  // before jpeglib.h, which needs FILE and size_t
 #include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <optional>
 #include <thread>
 
-#include <jpeglib.h>
-
+#include "support/jpeg.h"
 #include "support/process.h"
 #include "testshop/testshop.h"
 #include "testshop/tls_cert.h"
@@ -42,36 +40,7 @@ const char* kOrders = R"({"orders":[
   {"id":18,"status":"completed","date_created":"2026-12-12T15:00:00"},
   {"id":19,"status":"on-hold","date_created":"2026-12-12T16:00:00","total":"12.50"}]})";
 
-std::string Jpeg(unsigned char shade) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = 48;
-  info.image_height = 64;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(48 * 3);
-  while (info.next_scanline < info.image_height) {
-    for (unsigned x = 0; x < 48; ++x) {
-      row[x * 3] = shade;
-      row[x * 3 + 1] = static_cast<unsigned char>(info.next_scanline * 4);
-      row[x * 3 + 2] = static_cast<unsigned char>(x * 5);
-    }
-    JSAMPROW pointer = row.data();
-    jpeg_write_scanlines(&info, &pointer, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string bytes(reinterpret_cast<const char*>(out), size);
-  std::free(out);
-  return bytes;
-}
+std::string Jpeg(unsigned char shade) { return testsupport::MakeJpeg({48, 64, shade, true}); }
 
 // One job as Korvanel writes it. In `rest`, {DIR} stands for the job's
 // folder as the program's platform writes paths.
