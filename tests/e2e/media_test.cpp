@@ -1,5 +1,6 @@
 // PICSUpl, PICSUplALL and PICSDelALL through the real brixolt against the
 // test shop's media library.
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -179,19 +180,17 @@ TEST_F(MediaTest, DeletionTakesTheNameAndItsFirstCopyAndStopsAtAnEmptyPath) {
 }
 
 TEST_F(MediaTest, CtrlCBetweenPicturesEndsWithErrorAbgebrochen) {
-  // Each missing picture costs a pause of a second: time enough for the
-  // interrupt to arrive before the next picture is looked at.
+  // The shop holds the first upload's answer back: the interrupt arrives
+  // during it and is seen before the next picture is looked at.
+  shop.InjectFault({"POST", "/wp-json/wp/v2/media", testshop::Fault::Slow(std::chrono::milliseconds(1500))});
   std::string list;
-  for (const char* name : {"fehlt1.jpg", "fehlt2.jpg", "fehlt3.jpg"}) {
-    list += "|" + pictures.File(name) + ">2026-12-24 10:00:00";
-  }
-  list += "|" + Picture("4711.jpg") + ">2026-12-24 10:00:00";
-  const auto result = Brixolt("PICSUpl", list, "Fehler bei : ");
+  for (const char* name : {"4711.jpg", "4712.jpg", "4713.jpg"}) list += "|" + Picture(name) + ">2026-12-24 10:00:00";
+  const auto result = Brixolt("PICSUpl", list, "upload: 4711.jpg");
   EXPECT_EQ(result.exitCode, 0) << result.standardError;
   EXPECT_EQ(ReadAll(outcome), "ERROR abgebrochen\r\n");
   EXPECT_THAT(result.standardError, HasSubstr("ERROR ABBRUCH"));
-  EXPECT_THAT(result.standardError, Not(HasSubstr("upload: 4711.jpg")));
-  EXPECT_TRUE(Writes().empty());
+  EXPECT_THAT(result.standardError, Not(HasSubstr("upload: 4712.jpg")));
+  EXPECT_EQ(Writes(), (Strings{"POST /wp-json/wp/v2/media"}));
 }
 
 }  // namespace
