@@ -38,6 +38,8 @@ class TForm17 {
   void ShowStatus(std::string_view text);  // and let messages run
   void WriteOutcome(const std::string& line);
   platform::Window& window() { return window_; }
+  // A job view field and what the window shows of it.
+  void SetField(platform::JobField field, std::string& member, std::string value);
   ShopAccess& access() { return access_; }
 
   TShopGes ShopGes;
@@ -50,7 +52,6 @@ class TForm17 {
   std::string EURL, ECK, ECS, ecmd, Eofn, eZus, eZus2, eZus3;
 
  private:
-  void SetField(platform::JobField field, std::string& member, std::string value);
   void TakeKeyLines(const std::vector<std::string>& lines);
   void ReadArticleJob(const std::string& path);
   void ReadTextJob(const std::string& path);

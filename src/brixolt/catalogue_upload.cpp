@@ -41,23 +41,28 @@ CatalogueEnd CatalogueUpload::Cancelled() {
   return CatalogueEnd::Cancelled;
 }
 
-bool CatalogueUpload::CategoryPass() {
+template <typename Step>
+bool CatalogueUpload::Pass(Step step) {
   platform::Window& window = form_.window();
   window.SetProgressMax(shop_.total);
   for (int i = 1; i <= shop_.total; ++i) {
     if (form_.abbrechen) return false;
     window.SetProgressPosition(i);
     window.ShowProgress(true);
-    const TShopartikel& artikel = shop_.artikel[static_cast<std::size_t>(i)];
+    if (!step(shop_.artikel[static_cast<std::size_t>(i)])) break;
+  }
+  return true;
+}
+
+bool CatalogueUpload::CategoryPass() {
+  return Pass([this](const TShopartikel& artikel) {
     HKatid = 0;
     KatPos = TryToInt(artikel.KPOS).value_or(0);
     HKatPos = TryToInt(artikel.HKPOS).value_or(0);
     Hkatname = artikel.pHKat;
     katname = artikel.pKat;
-    form_.eZus2 = Hkatname;
-    window.ShowField(platform::JobField::eZus2, Hkatname);
-    form_.eZus3 = katname;
-    window.ShowField(platform::JobField::eZus3, katname);
+    form_.SetField(platform::JobField::eZus2, form_.eZus2, Hkatname);
+    form_.SetField(platform::JobField::eZus3, form_.eZus3, katname);
     form_.ShowStatus("bearbeite Kat. " + Hkatname);
     try {
       const std::string mainName = Hkatname;
@@ -67,26 +72,18 @@ bool CatalogueUpload::CategoryPass() {
     } catch (const ShopRefusal& refusal) {
       throw ShopRefusal("Artikel \"" + artikel.pANR + "\": " + refusal.what());
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool CatalogueUpload::ProductPass() {
-  platform::Window& window = form_.window();
-  window.SetProgressMax(shop_.total);
-  for (int i = 1; i <= shop_.total; ++i) {
-    if (form_.abbrechen) return false;
-    window.SetProgressPosition(i);
-    window.ShowProgress(true);
-    const TShopartikel& artikel = shop_.artikel[static_cast<std::size_t>(i)];
-    form_.eZus = artikel.pANR;
-    window.ShowField(platform::JobField::eZus, artikel.pANR);
+  return Pass([this](const TShopartikel& artikel) {
+    form_.SetField(platform::JobField::eZus, form_.eZus, artikel.pANR);
     form_.ShowStatus("bearbeite " + artikel.pANR);
     ShowPicture(artikel.picPath);
     katid = SucheOderLegeanArtikel(artikel.pANR);
-    if (katid != 0) break;
-  }
-  return true;
+    return katid == 0;  // the first refused product ends the pass
+  });
 }
 
 void CatalogueUpload::ShowPicture(const std::string& picPath) {

@@ -27,8 +27,12 @@ class CatalogueUpload {
   std::unique_ptr<TWPAllArtikel> WPAllArtikel = std::make_unique<TWPAllArtikel>();
 
  private:
-  bool CategoryPass();  // false when cancelled
-  bool ProductPass();   // false when cancelled
+  // Runs `step` for each article with the progress bar until it returns
+  // false; false when cancelled.
+  template <typename Step>
+  bool Pass(Step step);
+  bool CategoryPass();
+  bool ProductPass();
   CatalogueEnd Cancelled();
   void ShowPicture(const std::string& picPath);
 
