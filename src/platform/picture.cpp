@@ -1,4 +1,5 @@
 #include "platform/picture.h"
+#include "platform/picture_kind.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -37,25 +38,7 @@ constexpr std::uint64_t kMaxRasterPixels = std::uint64_t{1} << 25;
 constexpr int kMaxJpegScans = 1000;
 constexpr std::int64_t kMaxBitmapSide = 65535;
 
-enum class Kind { Jpeg, Gif, Bmp, Ico, Emf, Wmf, Tiff };
-
-std::optional<Kind> KindOfExtension(const std::string& path) {
-  const std::string name = SplitPath(path).name;
-  const auto dot = name.rfind('.');
-  if (dot == std::string::npos) return std::nullopt;
-  std::string extension = name.substr(dot + 1);
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  if (extension == "jpg" || extension == "jpeg") return Kind::Jpeg;
-  if (extension == "gif") return Kind::Gif;
-  if (extension == "bmp") return Kind::Bmp;
-  if (extension == "ico") return Kind::Ico;
-  if (extension == "emf") return Kind::Emf;
-  if (extension == "wmf") return Kind::Wmf;
-  if (extension == "tif" || extension == "tiff") return Kind::Tiff;
-  return std::nullopt;
-}
+using Kind = PictureKind;
 
 // Little-endian fields; callers check the bounds first.
 std::uint16_t U16(std::string_view bytes, std::size_t at) {
@@ -503,7 +486,7 @@ bool ContentIs(Kind kind, std::string_view bytes) {
 }  // namespace
 
 bool CanShowPicture(const std::string& path) {
-  const auto kind = KindOfExtension(path);
+  const auto kind = PictureKindOf(path);
   if (!kind || !FileExists(path)) return false;
   try {
     std::error_code error;

@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/picture.h"
+#include "platform/picture_kind.h"
 #include "platform/win32_text.h"
 
 namespace platform {
@@ -26,25 +27,7 @@ namespace {
 // Larger files are not pictures meant for a 66 x 97 box.
 constexpr std::uintmax_t kMaxFileBytes = 256u << 20;
 
-enum class Kind { Jpeg, Gif, Bmp, Ico, Tiff, Emf, Wmf };
-
-std::optional<Kind> KindOfExtension(const std::string& path) {
-  const std::string name = SplitPath(path).name;
-  const auto dot = name.rfind('.');
-  if (dot == std::string::npos) return std::nullopt;
-  std::string extension = name.substr(dot + 1);
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  if (extension == "jpg" || extension == "jpeg") return Kind::Jpeg;
-  if (extension == "gif") return Kind::Gif;
-  if (extension == "bmp") return Kind::Bmp;
-  if (extension == "ico") return Kind::Ico;
-  if (extension == "tif" || extension == "tiff") return Kind::Tiff;
-  if (extension == "emf") return Kind::Emf;
-  if (extension == "wmf") return Kind::Wmf;
-  return std::nullopt;
-}
+using Kind = PictureKind;
 
 template <class T>
 class Com {
@@ -267,7 +250,7 @@ void BoxPicture::Paint(HDC dc, const RECT& box) const {
 }
 
 std::unique_ptr<BoxPicture> LoadBoxPicture(const std::string& path, int width, int height, COLORREF background) {
-  const auto kind = KindOfExtension(path);
+  const auto kind = PictureKindOf(path);
   if (!kind || width <= 0 || height <= 0 || !FileIsUsable(path)) return nullptr;
   try {
     if (*kind == Kind::Emf || *kind == Kind::Wmf) {
@@ -289,7 +272,7 @@ std::unique_ptr<BoxPicture> LoadBoxPicture(const std::string& path, int width, i
 }
 
 bool CanShowPicture(const std::string& path) {
-  const auto kind = KindOfExtension(path);
+  const auto kind = PictureKindOf(path);
   if (!kind || !FileIsUsable(path)) return false;
   try {
     if (*kind == Kind::Emf || *kind == Kind::Wmf) {

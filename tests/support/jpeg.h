@@ -13,6 +13,6 @@ struct JpegSpec {
   bool progressive = false;
 };
 
-std::string MakeJpeg(const JpegSpec& spec = {});
+std::string MakeJpeg(const JpegSpec& wanted = {});
 
 }  // namespace testsupport
