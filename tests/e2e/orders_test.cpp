@@ -2,6 +2,10 @@
 // state and its log of what arrived on the wire.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "support/shop_job.h"
 #include "testshop/tls_cert.h"
 
@@ -43,9 +47,12 @@ TEST_F(OrdersTest, GetBestellungenWritesTheOpenOrdersAndSendsTheExactRequest) {
   EXPECT_TRUE(list.ends_with("END_BESTELLUNG\r\nENDE \r\n"));
 
   const auto log = shop.Log();
-  ASSERT_EQ(log.size(), 1u);
+  ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].method, "GET");
-  EXPECT_EQ(log[0].target, "/wp-json/wc/v3/orders?status=on-hold%2Cpending%2Cprocessing%2Ccancelled");
+  EXPECT_EQ(log[0].target,
+            "/wp-json/wc/v3/orders?status=on-hold%2Cpending%2Cprocessing&per_page=100&page=1&orderby=id&order=desc");
+  EXPECT_EQ(log[1].method, "GET");
+  EXPECT_EQ(log[1].target, "/wp-json/wc/v3/orders?status=cancelled");
   EXPECT_EQ(log[0].Header("Accept"), std::vector<std::string>{"application/json, text/plain; q=0.9, text/html;q=0.8,"});
   EXPECT_EQ(log[0].Header("Accept-Charset"), std::vector<std::string>{"UTF-8, *;q=0.8"});
   EXPECT_TRUE(log[0].Header("Accept-Encoding").empty());
@@ -53,6 +60,95 @@ TEST_F(OrdersTest, GetBestellungenWritesTheOpenOrdersAndSendsTheExactRequest) {
   ASSERT_EQ(log[0].Header("Authorization").size(), 1u);
   EXPECT_TRUE(log[0].Header("Authorization")[0].starts_with("Basic "));
   EXPECT_TRUE(log[0].body.empty());
+}
+
+// "Bestellung N" lines of the list, in file order.
+std::vector<long long> ListedOrders(const std::string& list) {
+  std::vector<long long> ids;
+  for (std::size_t at = list.find("\nBestellung "); at != std::string::npos; at = list.find("\nBestellung ", at + 1)) {
+    ids.push_back(std::stoll(list.substr(at + 12)));
+  }
+  return ids;
+}
+
+// Orders of one status, one a minute from 2026-12-01T08:00:00 on.
+testshop::Json Orders(long long firstId, int count, const std::string& status, int firstMinute) {
+  testshop::Json orders = testshop::Json::array();
+  for (int i = 0; i < count; ++i) {
+    const int minute = firstMinute + i;
+    char created[32];
+    std::snprintf(created, sizeof created, "2026-12-%02dT%02d:%02d:00", 1 + minute / (24 * 60),
+                  8 + minute / 60 % 16, minute % 60);
+    orders.push_back({{"id", firstId + i}, {"status", status}, {"date_created", std::string(created)}});
+  }
+  return orders;
+}
+
+// The order that waits for its bank transfer used to fall out of the shop's
+// default page of ten as soon as ten newer orders were cancelled.
+TEST_F(OrdersTest, AnOnHoldOrderOlderThanTwelveCancelledOnesIsListed) {
+  testshop::Json orders = Orders(30, 12, "cancelled", 10);
+  orders.push_back({{"id", 29}, {"status", "on-hold"}, {"date_created", "2026-12-01T08:00:00"}});
+  shop.Seed({{"orders", orders}});
+  ASSERT_EQ(Brixolt(TextJob("GetBestellungen")).exitCode, 0);
+  // The cancelled ones as the shop's default page gives them: its ten newest.
+  EXPECT_EQ(ListedOrders(Outcome().value_or("")),
+            (std::vector<long long>{41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 29}));
+}
+
+TEST_F(OrdersTest, TwoHundredFiftyOpenOrdersComeInThreePagesNewestFirst) {
+  testshop::Json orders = testshop::Json::array();
+  const char* const statuses[] = {"on-hold", "pending", "processing"};
+  for (int i = 0; i < 250; ++i) {
+    testshop::Json order = Orders(1000 + i, 1, statuses[i % 3], i / 2)[0];  // two orders a minute
+    orders.push_back(order);
+  }
+  for (auto& order : Orders(5000, 3, "cancelled", 500)) orders.push_back(order);
+  orders.push_back({{"id", 6000}, {"status", "completed"}, {"date_created", "2026-12-02T00:00:00"}});
+  shop.Seed({{"orders", orders}});
+  ASSERT_EQ(Brixolt(TextJob("GetBestellungen")).exitCode, 0);
+
+  std::vector<long long> expected = {5002, 5001, 5000};
+  for (long long id = 1249; id >= 1000; --id) expected.push_back(id);
+  EXPECT_EQ(ListedOrders(Outcome().value_or("")), expected);
+  std::vector<std::string> targets;
+  for (const auto& request : shop.Log()) targets.push_back(request.target);
+  const std::string open = "/wp-json/wc/v3/orders?status=on-hold%2Cpending%2Cprocessing&per_page=100&page=";
+  EXPECT_EQ(targets, (std::vector<std::string>{open + "1&orderby=id&order=desc", open + "2&orderby=id&order=desc",
+                                                open + "3&orderby=id&order=desc",
+                                                "/wp-json/wc/v3/orders?status=cancelled"}));
+}
+
+// A list without some open orders would look complete to Korvanel.
+TEST_F(OrdersTest, AnIncompleteFetchWritesNoList) {
+  shop.Seed({{"orders", Orders(1, 150, "processing", 0)}});
+  testshop::Json full = testshop::Json::array();
+  for (int i = 0; i < 100; ++i) full.push_back({{"id", i + 1}});
+  const struct {
+    const char* what;
+    testshop::FaultRule rule;
+    const char* message;
+    std::size_t requests;
+  } cases[] = {
+      {"second page refused", {"GET", "/wp-json/wc/v3/orders", testshop::Fault::ErrorObject(), 2, 1},
+       "woocommerce_rest_cannot_view", 2},
+      {"cancelled orders refused", {"GET", "/wp-json/wc/v3/orders", testshop::Fault::Html500(), 3, 1},
+       "HTTP-Status 500", 3},
+      {"more than 50 full pages",
+       {"GET", "/wp-json/wc/v3/orders", testshop::Fault::NotJson(full.dump()), 0, -1},
+       "mehr als 5000 offene Bestellungen", 50},
+  };
+  for (const auto& c : cases) {
+    testsupport::WriteAll(outcome, "frühere Liste");
+    shop.ClearFaults();
+    shop.ClearLog();
+    shop.InjectFault(c.rule);
+    const auto result = Brixolt(TextJob("GetBestellungen"));
+    EXPECT_EQ(result.exitCode, 1) << c.what;
+    EXPECT_EQ(Outcome(), "frühere Liste") << c.what;
+    EXPECT_NE(result.standardError.find(c.message), std::string::npos) << c.what << ": " << result.standardError;
+    EXPECT_EQ(shop.Log().size(), c.requests) << c.what;
+  }
 }
 
 TEST_F(OrdersTest, AnEmptyListGivesTwoLines) {
@@ -143,7 +239,7 @@ TEST_F(OrdersTest, ARedirectIsFollowed) {
   const auto result = Brixolt(TextJob("GetBestellungen"));
   ASSERT_EQ(result.exitCode, 0) << result.standardError;
   EXPECT_NE(Outcome().value_or("").find("Bestellung 19\r\n"), std::string::npos);
-  EXPECT_EQ(shop.Log().size(), 2u);
+  EXPECT_EQ(shop.Log().size(), 3u) << "the redirected first page, its new address, the cancelled orders";
 }
 
 TEST(OrdersWithoutShop, ARefusedConnectionNamesTheTransportFailure) {

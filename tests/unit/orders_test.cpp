@@ -27,8 +27,13 @@ TEST(BestellungenToText, WritesTheOrderListByteForByte) {
   testsupport::WriteAll(path, "alte Liste, viel länger als die neue ............................................");
   std::vector<std::string> buffer{"Rest eines früheren Laufs"};
   BestellungenToText(buffer, *platform::ParseJson(kTwoOrders), path);
+  // Newest first: 18 was created after 17.
   const std::string expected =
       "\xEF\xBB\xBF***Woo-Version ab 3.0.1**2019*Bestellliste WP-Shop REST\r\n"
+      "Bestellung 18\r\nBemerkung \r\nDatum 2026-12-12T15:00:00\r\nZeit 2026-12-12T15:00:00\r\nVorname Eva\r\n"
+      "Name Roth\r\nStrasse Weg 3\r\nPLZ 1010\r\nOrt Wien\r\nEmail eva@example.test\r\nTelefon null\r\nFax \r\n"
+      "Lieferadresse \r\nName \r\nStrasse \r\nPLZ \r\nOrt \r\nGeb \r\nARTIKELLISTE\r\nEND_ARTIKELLISTE\r\n"
+      "Brutto 0.00\r\nVersandkosten 4.90\r\nGesamtBrutto 0.00\r\nZahlungsart Vorkasse\r\nEND_BESTELLUNG\r\n"
       "Bestellung 17\r\nBemerkung Bitte \\vorsichtig\\\nliefern\r\nDatum 2026-12-12T14:40:04\r\n"
       "Zeit 2026-12-12T14:40:04\r\nVorname Max\r\nName Müller\r\nStrasse Hauptstraße 1\r\nPLZ 50667\r\n"
       "Ort Köln\r\nEmail max@example.test\r\nTelefon 0221 123456\r\nFax \r\nLieferadresse Max\r\nName Müller\r\n"
@@ -37,10 +42,6 @@ TEST(BestellungenToText, WritesTheOrderListByteForByte) {
       "Artikelnummer A-7\r\nAnzahl 1\r\nPreis 12.50\r\nEND_ARTIKEL\r\n"
       "END_ARTIKELLISTE\r\nBrutto 105.50\r\nVersandkosten 0.00\r\nGesamtBrutto 105.50\r\nZahlungsart Nachnahme\r\n"
       "END_BESTELLUNG\r\n"
-      "Bestellung 18\r\nBemerkung \r\nDatum 2026-12-12T15:00:00\r\nZeit 2026-12-12T15:00:00\r\nVorname Eva\r\n"
-      "Name Roth\r\nStrasse Weg 3\r\nPLZ 1010\r\nOrt Wien\r\nEmail eva@example.test\r\nTelefon null\r\nFax \r\n"
-      "Lieferadresse \r\nName \r\nStrasse \r\nPLZ \r\nOrt \r\nGeb \r\nARTIKELLISTE\r\nEND_ARTIKELLISTE\r\n"
-      "Brutto 0.00\r\nVersandkosten 4.90\r\nGesamtBrutto 0.00\r\nZahlungsart Vorkasse\r\nEND_BESTELLUNG\r\n"
       "ENDE \r\n";
   EXPECT_EQ(testsupport::ReadAll(path), expected);
 }
@@ -63,6 +64,32 @@ TEST(BestellungenToText, AnEmptyListGivesTwoLinesAndAnErrorObjectWritesNothing) 
   }
   EXPECT_EQ(testsupport::ReadAll(path),
             "\xEF\xBB\xBF***Woo-Version ab 3.0.1**2019*Bestellliste WP-Shop REST\r\nENDE \r\n");
+}
+
+// Answers of several requests: newest first by creation time, then the
+// higher id; an order seen twice stays as it was first seen.
+TEST(OrderList, MergesAnswersNewestFirstEachOrderOnce) {
+  OrderList list;
+  EXPECT_EQ(list.Add(*platform::ParseJson(R"([
+      {"id":9,"date_created":"2026-12-12T10:00:00","total":"1.00"},
+      {"id":7,"date_created":"2026-12-12T12:00:00","total":"2.00"},
+      {"id":100,"date_created":"2026-12-12T12:00:00","total":"3.00"}])")), 3u);
+  EXPECT_EQ(list.Add(*platform::ParseJson(R"([
+      {"id":7,"date_created":"2026-12-12T12:00:00","total":"2.00 spaeter storniert"},
+      {"id":8,"date_created":"2026-12-12T11:00:00","total":"4.00"}])")), 2u);
+  testsupport::TempFolder folder;
+  std::vector<std::string> buffer;
+  list.Save(buffer, folder.File("bestellungen.txt"));
+  const std::string text = testsupport::ReadAll(folder.File("bestellungen.txt")).value_or("");
+  std::vector<std::string> shown;
+  for (std::size_t at = text.find("Bestellung "); at != std::string::npos; at = text.find("\nBestellung ", at + 1)) {
+    const std::size_t start = text.find(' ', at) + 1;
+    shown.push_back(text.substr(start, text.find('\r', start) - start));
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"100", "7", "8", "9"}));
+  EXPECT_NE(text.find("Brutto 2.00\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("spaeter"), std::string::npos);
+  EXPECT_EQ(buffer.size(), 6u) << "header, one entry per order, ENDE";
 }
 
 TEST(OrderNumberOfCommand, ReadsCharacters17To116AsANumber) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace testshop {
 namespace {
@@ -160,9 +161,16 @@ RestResponse ListOrders(const RestRequest& request, ShopContext& context) {
     const bool take = any ? status != "trash" : std::find(wanted.begin(), wanted.end(), status) != wanted.end();
     if (take) chosen.push_back(&order);
   }
-  std::stable_sort(chosen.begin(), chosen.end(), [](const Json* a, const Json* b) {
-    const std::string da = a->value("date_created_gmt", ""), db = b->value("date_created_gmt", "");
-    if (da != db) return da > db;
+  // By date (the default) ties go by id, here as in the shop's database
+  // most of the time; the real shop does not promise it.
+  const bool byId = request.Text("orderby") == "id";
+  const bool ascending = request.Text("order") == "asc";
+  std::stable_sort(chosen.begin(), chosen.end(), [byId, ascending](const Json* a, const Json* b) {
+    if (ascending) std::swap(a, b);
+    if (!byId) {
+      const std::string da = a->value("date_created_gmt", ""), db = b->value("date_created_gmt", "");
+      if (da != db) return da > db;
+    }
     return a->value("id", 0LL) > b->value("id", 0LL);
   });
   RestResponse response;
@@ -287,6 +295,12 @@ std::vector<ParamRule> ListRules() {
   status.choices.insert(status.choices.begin(), "any");
   status.commaList = true;
   rules.push_back(status);
+  ParamRule orderby = Rule("orderby", ParamRule::Type::String);
+  orderby.choices = {"date", "id", "include", "title", "slug", "modified"};
+  rules.push_back(orderby);
+  ParamRule order = Rule("order", ParamRule::Type::String);
+  order.choices = {"asc", "desc"};
+  rules.push_back(order);
   return rules;
 }
 

@@ -1,5 +1,8 @@
 #include "brixolt/woocommerce/orders.h"
 
+#include <algorithm>
+#include <charconv>
+#include <optional>
 #include <stdexcept>
 
 #include "brixolt/woocommerce/numbers.h"
@@ -12,9 +15,28 @@ namespace {
 
 const platform::JsonValue kMissing;  // null: a member the order lacks
 
+constexpr const char* kHeader = "***Woo-Version ab 3.0.1**2019*Bestellliste WP-Shop REST";
+constexpr const char* kEnd = "ENDE ";
+constexpr int kPageSize = 100;
+constexpr int kMaxPages = 50;
+
 const platform::JsonValue& Member(const platform::JsonValue& object, const std::string& name) {
   const platform::JsonValue* value = object.Find(name);
   return value != nullptr ? *value : kMissing;
+}
+
+std::optional<long long> WholeNumber(const std::string& text) {
+  long long value = 0;
+  const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || rest != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// Ids are compared as numbers; one that is none sorts by its text.
+bool HigherId(const std::string& a, const std::string& b) {
+  const auto x = WholeNumber(a), y = WholeNumber(b);
+  if (x && y) return *x > *y;
+  return a > b;
 }
 
 }  // namespace
@@ -61,24 +83,89 @@ void BestellungToText(const platform::JsonValue& order, std::vector<std::string>
   buffer.emplace_back("END_BESTELLUNG");
 }
 
-void BestellungenToText(std::vector<std::string>& buffer, const platform::JsonValue& reply, const std::string& path) {
-  buffer.clear();
-  buffer.emplace_back("***Woo-Version ab 3.0.1**2019*Bestellliste WP-Shop REST");
-  for (const platform::JsonValue& order : platform::ExpectArray(reply, reply).elements()) {
-    BestellungToText(platform::ExpectObject(order, reply), buffer);
+std::size_t OrderList::Add(const platform::JsonValue& reply) {
+  const auto& orders = platform::ExpectArray(reply, reply).elements();
+  std::vector<std::string> lines;
+  for (const platform::JsonValue& element : orders) {
+    const platform::JsonValue& order = platform::ExpectObject(element, reply);
+    Block block{platform::MemberTextOf(order, "date_created"), platform::MemberTextOf(order, "id"), {}};
+    // An order that changed state between two requests stays as first seen.
+    if (!ids_.insert(block.id).second) continue;
+    lines.clear();
+    BestellungToText(order, lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i > 0) block.text += "\r\n";
+      block.text += lines[i];
+    }
+    blocks_.push_back(std::move(block));
   }
-  buffer.emplace_back("ENDE ");
-  platform::WriteFileAtomic(path, "\xEF\xBB\xBF" + platform::JoinLinesCrLf(buffer));
+  return orders.size();
+}
+
+void OrderList::Save(std::vector<std::string>& buffer, const std::string& path) {
+  std::stable_sort(blocks_.begin(), blocks_.end(), [](const Block& a, const Block& b) {
+    if (a.created != b.created) return a.created > b.created;
+    return HigherId(a.id, b.id);
+  });
+  // One buffer entry per order block, its lines joined: the file's bytes
+  // are the same, and a long list is not half a million small strings.
+  buffer.clear();
+  buffer.reserve(blocks_.size() + 2);
+  std::size_t size = 3 + std::char_traits<char>::length(kHeader) + std::char_traits<char>::length(kEnd) + 4;
+  buffer.emplace_back(kHeader);
+  for (Block& block : blocks_) {
+    size += block.text.size() + 2;
+    buffer.push_back(std::move(block.text));
+  }
+  buffer.emplace_back(kEnd);
+  blocks_.clear();
+  ids_.clear();
+  std::string text = "\xEF\xBB\xBF";
+  text.reserve(size);
+  for (const std::string& entry : buffer) {
+    text += entry;
+    text += "\r\n";
+  }
+  platform::WriteFileAtomic(path, text);
+}
+
+void BestellungenToText(std::vector<std::string>& buffer, const platform::JsonValue& reply, const std::string& path) {
+  OrderList list;
+  list.Add(reply);
+  list.Save(buffer, path);
 }
 
 void WooGetBestellungen(ShopAccess& access, const TShopGes& ShopGes, std::vector<std::string>& buffer,
                         const std::string& path) {
-  RestFrame frame(access, ShopGes);
-  frame.SetResource("/orders");
-  frame.AddParameter("status", "on-hold,pending,processing,cancelled");
-  frame.SetMethod(Method::GET);
-  const RestAnswer answer = frame.Execute();
-  BestellungenToText(buffer, answer.Json(), path);
+  OrderList list;
+  // Every open order, page by page in a stable order: the shop's default
+  // order by date repeats and skips orders of the same second across pages.
+  RestFrame open(access, ShopGes);
+  open.SetResource("/orders");
+  open.SetMethod(Method::GET);
+  open.AddParameter("status", "on-hold,pending,processing");
+  open.AddParameter("per_page", std::to_string(kPageSize));
+  open.AddParameter("page", "1");
+  open.AddParameter("orderby", "id");
+  open.AddParameter("order", "desc");
+  for (int page = 1;; ++page) {
+    if (page > kMaxPages) {
+      throw std::runtime_error("Der Shop hat mehr als " + std::to_string(kMaxPages * kPageSize) +
+                               " offene Bestellungen; so viele kann Brixolt nicht abrufen. Es wurde keine "
+                               "Bestellliste geschrieben.");
+    }
+    open.SetParameter("page", std::to_string(page), ParamKind::GetOrPost);
+    // Each page's tree goes once its orders are list text.
+    if (list.Add(open.Execute().Json()) < static_cast<std::size_t>(kPageSize)) break;
+  }
+  // Cancelled orders never leave the shop; the newest of them (its default
+  // page) tell Korvanel of recent cancellations.
+  RestFrame cancelled(access, ShopGes);
+  cancelled.SetResource("/orders");
+  cancelled.SetMethod(Method::GET);
+  cancelled.AddParameter("status", "cancelled");
+  list.Add(cancelled.Execute().Json());
+  list.Save(buffer, path);
 }
 
 bool WooSetBestellungErledigt(ShopAccess& access, const TShopGes& ShopGes, int orderNumber) {

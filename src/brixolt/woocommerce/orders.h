@@ -3,11 +3,34 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "brixolt/woocommerce/frame.h"
 
 namespace brixolt {
+
+// The order list as it is gathered from the shop's answers: each order as
+// its block of text, so that an answer's tree can go once it is read.
+class OrderList {
+ public:
+  // Takes the orders of one answer, a JSON array of order objects (anything
+  // else throws); an order already taken is skipped. Returns the number of
+  // elements the answer held.
+  std::size_t Add(const platform::JsonValue& reply);
+  // Header, the orders newest first (by date_created, then the higher id),
+  // "ENDE "; into the buffer and, UTF-8 with byte-order mark, the file.
+  void Save(std::vector<std::string>& buffer, const std::string& path);
+
+ private:
+  struct Block {
+    std::string created;
+    std::string id;
+    std::string text;  // the block's lines, joined by CR LF
+  };
+  std::vector<Block> blocks_;
+  std::unordered_set<std::string> ids_;
+};
 
 void WooGetBestellungen(ShopAccess& access, const TShopGes& ShopGes, std::vector<std::string>& buffer,
                         const std::string& path);
