@@ -23,6 +23,9 @@ struct HttpRequest {
   bool acceptCookies = false;
   int connectTimeoutMs = 30000;
   int readTimeoutMs = 30000;
+  // A body longer than this abandons the exchange with BodyTooLarge before
+  // more is held; 0: no bound.
+  std::uint64_t maxBodyBytes = 0;
   // Called as bytes arrive; returning false abandons the exchange.
   std::function<bool(std::uint64_t received)> onProgress;
 };
@@ -38,6 +41,12 @@ struct HttpResponse {
 class TransportError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// The answer's body outgrew HttpRequest::maxBodyBytes.
+class BodyTooLarge : public TransportError {
+ public:
+  using TransportError::TransportError;
 };
 
 class Transport {

@@ -82,6 +82,7 @@ struct Exchange {
   bool abandoned = false;
   bool timedOut = false;
   bool outOfMemory = false;
+  bool tooLarge = false;
   // The read time-out runs from the last byte in either direction.
   curl_off_t lastDown = 0;
   curl_off_t lastUp = 0;
@@ -131,11 +132,25 @@ bool Report(Exchange& exchange) {
   return false;
 }
 
+// With a bound, the body grows by doubling only up to the bound, so an
+// answer that reaches it holds the bound once, not twice.
+void MakeRoom(std::string& body, std::size_t more, std::uint64_t limit) {
+  if (limit == 0 || body.size() + more <= body.capacity()) return;
+  const std::uint64_t wanted = std::max<std::uint64_t>(2 * std::uint64_t{body.capacity()}, body.size() + more);
+  body.reserve(static_cast<std::size_t>(std::min(wanted, limit)));
+}
+
 std::size_t OnBodyBytes(char* data, std::size_t size, std::size_t count, void* user) {
   auto& exchange = *static_cast<Exchange*>(user);
   const std::size_t length = size * count;
+  const std::uint64_t limit = exchange.request->maxBodyBytes;
+  if (limit > 0 && exchange.response.body.size() + length > limit) {
+    exchange.tooLarge = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
   try {
     if (!exchange.reserved) ReserveForDeclaredLength(exchange);
+    MakeRoom(exchange.response.body, length, limit);
     exchange.response.body.append(data, length);
   } catch (const std::bad_alloc&) {
     exchange.outOfMemory = true;
@@ -189,6 +204,32 @@ std::string WithoutCredentials(std::string message, const std::string& url) {
   return message;
 }
 
+// TLS sessions outlive the exchange that made them: every later connection
+// to the same server takes its session up again instead of a full
+// handshake. libcurl keys the sessions by host, port and every certificate
+// setting, and still checks the name against the certificate of the session.
+class SessionShare {
+ public:
+  SessionShare() {
+    try {
+      InitialiseCurlOnce();
+    } catch (const TransportError&) {
+      return;  // the first exchange reports it
+    }
+    share_ = curl_share_init();
+    if (share_ != nullptr) curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  }
+  ~SessionShare() {
+    if (share_ != nullptr) curl_share_cleanup(share_);
+  }
+  SessionShare(const SessionShare&) = delete;
+  SessionShare& operator=(const SessionShare&) = delete;
+  CURLSH* get() const { return share_; }
+
+ private:
+  CURLSH* share_ = nullptr;
+};
+
 class CurlTransport final : public Transport {
  public:
   HttpResponse Send(const HttpRequest& request) override {
@@ -215,6 +256,7 @@ class CurlTransport final : public Transport {
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
     if (request.acceptCookies) curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
 
+    if (sessions_.get() != nullptr) curl_easy_setopt(h, CURLOPT_SHARE, sessions_.get());
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     // Debian's libcurl has a compiled-in bundle and would ignore these.
@@ -226,6 +268,10 @@ class CurlTransport final : public Transport {
     }
 
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, request.connectTimeoutMs)));
+    // A declared length beyond the bound ends the exchange before the body.
+    if (request.maxBodyBytes > 0) {
+      curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+    }
 
     SetMethod(h, request);
     HeaderList headers;
@@ -252,6 +298,10 @@ class CurlTransport final : public Transport {
     const CURLcode result = curl_easy_perform(h);
     if (exchange.abandoned) throw TransportError("Die Übertragung wurde abgebrochen.");
     if (exchange.outOfMemory) throw TransportError("Nicht genug Speicher für die Antwort des Servers.");
+    if (exchange.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+      throw BodyTooLarge("Die Antwort des Servers ist größer als " + std::to_string(request.maxBodyBytes) +
+                         " Bytes.");
+    }
     if (exchange.timedOut) {
       throw TransportError("Zeitüberschreitung: " + std::to_string(request.readTimeoutMs) +
                            " ms lang kamen keine Daten vom Server.");
@@ -267,6 +317,8 @@ class CurlTransport final : public Transport {
   }
 
  private:
+  SessionShare sessions_;  // one thread uses the transport at a time: no locks
+
   static void SetMethod(CURL* h, const HttpRequest& request) {
     const std::string& method = request.method;
     const bool sendsBody = method == "POST" || method == "PUT" || !request.body.empty();

@@ -6,6 +6,7 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <string_view>
@@ -156,13 +157,22 @@ class WinHttpTransport final : public Transport {
     const int connectMs = std::max(1, request.connectTimeoutMs);
     const int readMs = std::max(1, request.readTimeoutMs);
 
-    // A session of its own: its connections end with it, so none is reused.
-    // No agent name: the caller's header lines are all the server sees.
-    const Handle session(
-        WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
-    if (!session) Fail(connectMs);
-    WinHttpSetTimeouts(session.get(), connectMs, connectMs, readMs, readMs);
-    const Handle connection(WinHttpConnect(session.get(), target.host.c_str(), target.port, 0));
+    // Cookies live in a session, so an exchange that takes them has one of
+    // its own. The others share the transport's session, and with it
+    // Schannel's cache of TLS sessions: a later connection to the same
+    // server resumes the earlier session instead of a full handshake.
+    // Keep-alive stays off, so no connection is reused.
+    const Handle ownSession(request.acceptCookies ? OpenSession() : nullptr);
+    if (request.acceptCookies && !ownSession) Fail(connectMs);
+    if (!request.acceptCookies && !shared_) {
+      shared_ = std::make_unique<Handle>(OpenSession());
+      if (!*shared_) {
+        shared_.reset();
+        Fail(connectMs);
+      }
+    }
+    HINTERNET const session = request.acceptCookies ? ownSession.get() : shared_->get();
+    const Handle connection(WinHttpConnect(session, target.host.c_str(), target.port, 0));
     if (!connection) Fail(connectMs);
 
     const std::wstring method = Wide(request.method);
@@ -174,6 +184,7 @@ class WinHttpTransport final : public Transport {
     if (!exchange) Fail(connectMs);
     HINTERNET const h = exchange.get();
 
+    WinHttpSetTimeouts(h, connectMs, connectMs, readMs, readMs);
     SetOption(h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, static_cast<DWORD>(readMs));
     DWORD disabled = WINHTTP_DISABLE_KEEP_ALIVE;
     if (!request.acceptCookies) disabled |= WINHTTP_DISABLE_COOKIES;
@@ -212,20 +223,43 @@ class WinHttpTransport final : public Transport {
   }
 
  private:
+  // No agent name: the caller's header lines are all the server sees.
+  static HINTERNET OpenSession() {
+    return WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+  }
+
+  std::unique_ptr<Handle> shared_;
+
   static bool Progress(const HttpRequest& request, std::uint64_t received) {
     return !request.onProgress || request.onProgress(received);
   }
 
+  [[noreturn]] static void TooLarge(const HttpRequest& request) {
+    throw BodyTooLarge("Die Antwort des Servers ist größer als " + std::to_string(request.maxBodyBytes) + " Bytes.");
+  }
+
+  // With a bound, the body grows by doubling only up to the bound, so an
+  // answer that reaches it holds the bound once, not twice.
+  static void MakeRoom(std::string& body, std::size_t more, std::uint64_t limit) {
+    if (limit == 0 || body.size() + more <= body.capacity()) return;
+    const std::uint64_t wanted = std::max<std::uint64_t>(2 * std::uint64_t{body.capacity()}, body.size() + more);
+    body.reserve(static_cast<std::size_t>(std::min(wanted, limit)));
+  }
+
   static void ReadBody(HINTERNET h, const HttpRequest& request, std::string& body, int readMs) {
+    const std::uint64_t limit = request.maxBodyBytes;
     // A declared length lets the body be held once instead of growing.
     DWORD declared = 0;
     DWORD size = sizeof declared;
     if (WinHttpQueryHeaders(h, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
                             &declared, &size, WINHTTP_NO_HEADER_INDEX) &&
-        declared > 0 && declared <= (1u << 31)) {
-      try {
-        body.reserve(declared);
-      } catch (const std::bad_alloc&) {
+        declared > 0) {
+      if (limit > 0 && declared > limit) TooLarge(request);
+      if (declared <= (1u << 31)) {
+        try {
+          body.reserve(declared);
+        } catch (const std::bad_alloc&) {
+        }
       }
     }
     std::uint64_t received = 0;
@@ -234,7 +268,9 @@ class WinHttpTransport final : public Transport {
       DWORD read = 0;
       if (!WinHttpReadData(h, buffer, sizeof buffer, &read)) Fail(readMs);
       if (read == 0) return;
+      if (limit > 0 && received + read > limit) TooLarge(request);
       try {
+        MakeRoom(body, read, limit);
         body.append(buffer, read);
       } catch (const std::bad_alloc&) {
         throw TransportError("Nicht genug Speicher für die Antwort des Servers.");

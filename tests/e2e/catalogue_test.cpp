@@ -6,6 +6,7 @@
 
 #include "support/article_job.h"
 #include "support/shop_job.h"
+#include "testshop/tls_cert.h"
 
 namespace {
 
@@ -216,6 +217,41 @@ TEST_F(CatalogueTest, CtrlCDuringTheCategoryPassWritesAbgebrochen) {
   EXPECT_EQ(result.exitCode, 1) << result.standardError;
   EXPECT_EQ(Outcome(), "ERROR abgebrochen\r\n");
   for (const auto& w : Writes()) EXPECT_FALSE(w.starts_with("PUT /wp-json/wc/v3/products/") && !w.starts_with("PUT /wp-json/wc/v3/products/categories")) << w;
+}
+
+// Every exchange has a connection of its own, but over TLS only the first
+// pays the full handshake: the later ones take up its session.
+TEST(CatalogueOverHttps, EveryHandshakeButTheFirstResumesTheSession) {
+  testsupport::TempFolder folder;
+  const auto certificate = testshop::WriteSelfSignedCertificate(folder.path());
+  testshop::Options options;
+  options.certificateFile = certificate.certificateFile;
+  options.keyFile = certificate.keyFile;
+  testshop::TestShop shop(options);
+  shop.Start();
+  Article wine;
+  wine.pANR = "4711";
+  wine.pname = "Wein 4711";
+  wine.pPreis = "12.50";
+  wine.pHKat = "Frankreich";
+  wine.pKat = "Rotwein";
+  Article other = wine;
+  other.pANR = "4712";
+  other.pname = "Wein 4712";
+  testsupport::WriteAll(folder.File("artikel1.txt"), "host|" + shop.WcBase() + "\r\nuser|" + options.consumerKey +
+                                                          "\r\npw|" + options.consumerSecret + "\r\nwhat|PRODAnl\r\nfn|" +
+                                                          folder.File("ergebnis.txt") + "\r\n" +
+                                                          testsupport::ArticleBlocks({wine, other}));
+  testsupport::ProgramRun run{testsupport::BinaryPath("brixolt"), {"-fn:=" + folder.File("artikel|||.txt")}};
+  run.environment = {{"SSL_CERT_FILE", certificate.certificateFile}};
+  const auto result = testsupport::Run(run);
+  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+
+  const int exchanges = static_cast<int>(shop.Log().size());
+  ASSERT_GE(exchanges, 5);
+  const testshop::TlsHandshakes handshakes = shop.Handshakes();
+  EXPECT_EQ(handshakes.completed, exchanges);
+  EXPECT_EQ(handshakes.resumed, exchanges - 1);
 }
 
 }  // namespace

@@ -39,11 +39,12 @@ using testshop::Json;
 
 // ------------------------------------------------------------------ faults
 
-enum class FaultKind { Refused, Closed, Cut, Html500, NotJson, ErrorObject, Redirect, Huge, Slow };
+enum class FaultKind { Refused, Closed, Cut, Html500, NotJson, ErrorObject, Redirect, Huge, Endless, Slow };
 
-constexpr std::array<FaultKind, 9> kFaults = {FaultKind::Refused, FaultKind::Closed,      FaultKind::Cut,
-                                              FaultKind::Html500, FaultKind::NotJson,     FaultKind::ErrorObject,
-                                              FaultKind::Redirect, FaultKind::Huge,       FaultKind::Slow};
+constexpr std::array<FaultKind, 10> kFaults = {FaultKind::Refused,  FaultKind::Closed,      FaultKind::Cut,
+                                               FaultKind::Html500,  FaultKind::NotJson,     FaultKind::ErrorObject,
+                                               FaultKind::Redirect, FaultKind::Huge,        FaultKind::Endless,
+                                               FaultKind::Slow};
 
 const char* FaultName(FaultKind fault) {
   switch (fault) {
@@ -55,12 +56,16 @@ const char* FaultName(FaultKind fault) {
     case FaultKind::ErrorObject: return "an error object (wrong credentials)";
     case FaultKind::Redirect: return "a 302 redirect to another path";
     case FaultKind::Huge: return "a 50 MB answer";
+    case FaultKind::Endless: return "an endless answer";
     case FaultKind::Slow: return "the answer held back past the time-out";
   }
   return "?";
 }
 
 constexpr std::size_t kHugeBytes = 50u * 1024u * 1024u;
+// Twice the programs' bound: where nothing bounds the answer, the shop
+// gives up here and the program sees a cut answer instead of running on.
+constexpr std::size_t kEndlessGivesUpAfter = 128u * 1024u * 1024u;
 // Far beyond the 2 s of the short time-out programs, far below the
 // product's 30 s: a program that kept the long time-out would get the
 // answer and end otherwise than the table says.
@@ -170,6 +175,7 @@ const std::string kNoList = "Der Shop hat keine JSON-Liste geliefert, sondern: {
 const std::string kNoObject = "Der Shop hat kein JSON-Objekt geliefert, sondern: [{\"id\":1,\"name\":\"xxxx";
 const std::string kPictureFailed = "Fehler bei : attachment; filename=4711.bmp\n";
 const std::string kDownload = "Fehler: Der Download ist fehlgeschlagen: ";
+const std::string kTooLarge = "Die Antwort des Shops ist größer als 64 MB";
 
 // ---------------------------------------------------------------- the table
 
@@ -182,13 +188,14 @@ struct Row {
   const char* method;
   const char* path;
   const char* redirectTo;
-  std::array<End, 9> ends;  // in the order of kFaults
+  std::array<End, 10> ends;  // in the order of kFaults
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 // Columns, as in kFaults: refused, closed, cut, 500, not JSON, error object,
-// redirect, 50 MB, held back.
+// redirect, 50 MB, endless, held back. An endless answer ends every Brixolt
+// command at the bound, before anything more is sent.
 std::vector<Row> Rows() {
   return {
       {"GetBestellungen", Job::GetOrders, "GET", "/wp-json/wc/v3/orders",
@@ -198,6 +205,7 @@ std::vector<Row> Rows() {
         OrderList("501"),
         // One "order" with an id and nothing else the list reads.
         OrderList("1"),
+        Kept(kTooLarge),
         Kept(kTimeout)}},
 
       {"SetBestellungen", Job::CompleteOrder, "PUT", "/wp-json/wc/v3/orders/501", "/wp-json/wc/v3/orders/501/",
@@ -210,6 +218,7 @@ std::vector<Row> Rows() {
         // The answer is not examined beyond the response check, which
         // accepts a list that opens with an id.
         Outcome("OK", 0, "", false),
+        Kept(kTooLarge),
         Kept(kTimeout, std::nullopt)}},
 
       {"PRODAnl at the category read", Job::Catalogue, "GET", "/wp-json/wc/v3/products/categories",
@@ -221,6 +230,7 @@ std::vector<Row> Rows() {
         // A category nobody asked for: the article's categories are found
         // again through the shop's "term_exists", and the job completes.
         Outcome("OK", 0, "", true),
+        Kept(kTooLarge),
         Kept(kTimeout)}},
 
       {"PRODAnl at a product update", Job::Catalogue, "PUT", "/wp-json/wc/v3/products/120",
@@ -230,6 +240,7 @@ std::vector<Row> Rows() {
         Kept(kListRefused),
         Outcome("OK", 0, "", true),
         Kept(kNoObject),
+        Kept(kTooLarge),
         Kept(kTimeout, std::nullopt)}},
 
       {"SetAGB at the page read", Job::Terms, "GET", "/wp-json/wp/v2/pages", "/wp-json/wp/v2/pages/?per_page=100",
@@ -237,6 +248,7 @@ std::vector<Row> Rows() {
         Kept(kNoList + "incorrect_password"),
         Outcome("OK", 0, "", true),
         Kept("Der Shop hat eine Seite ohne \"slug\" geliefert: {\"id\":1,\"name\":\"xxxx"),
+        Kept(kTooLarge),
         Kept(kTimeout)}},
 
       {"SetAGB at the page update", Job::Terms, "PUT", "/wp-json/wp/v2/pages/22", "/wp-json/wp/v2/pages/22/",
@@ -245,6 +257,7 @@ std::vector<Row> Rows() {
         Kept(kWpRefused),
         Outcome("OK", 0, "", true),
         Kept(kNoObject),
+        Kept(kTooLarge),
         Kept(kTimeout, std::nullopt)}},
 
       {"TVMAIL", Job::Footer, "PUT", "/wp-json/wc/v3/settings/email/woocommerce_email_footer_text",
@@ -253,6 +266,7 @@ std::vector<Row> Rows() {
         Outcome("ERROR", 1, kListRefused, false),
         Outcome("OK", 0, "", true),
         Kept(kNoObject),
+        Kept(kTooLarge),
         Kept(kTimeout, std::nullopt)}},
 
       // Every failure of the upload itself is caught for its picture: the
@@ -269,6 +283,8 @@ std::vector<Row> Rows() {
         // the media list, not the new picture.
         Outcome("OK", 0, kPictureFailed, false),
         Outcome("OK", 0, kPictureFailed, false),
+        // Except an answer beyond the bound: it ends the job.
+        Kept(kTooLarge),
         Outcome("OK", 0, kPictureFailed, std::nullopt)}},
 
       {"PICSDelALL at the media read", Job::DeleteAll, "GET", "/wp-json/wp/v2/media",
@@ -279,6 +295,7 @@ std::vector<Row> Rows() {
         Outcome("OK", 0, "", true),
         // A list without the picture: nothing to delete.
         Outcome("OK", 0, "", false),
+        Kept(kTooLarge),
         Kept(kTimeout)}},
 
       // Deletion answers are not examined, but must be JSON.
@@ -288,6 +305,7 @@ std::vector<Row> Rows() {
         Outcome("OK", 0, "", false),
         Outcome("OK", 0, "", true),
         Outcome("OK", 0, "", false),
+        Kept(kTooLarge),
         Kept(kTimeout, std::nullopt)}},
 
       // Pavento takes any answer of status 200 as the installer: "not JSON"
@@ -304,6 +322,9 @@ std::vector<Row> Rows() {
         NotSaved(kDownload + "Der Server antwortet mit HTTP 401 Unauthorized."),
         NotSaved(kDownload + "Der Server leitet auf eine andere Adresse um (HTTP 302 Found)."),
         Saved(StartsWith("(52428800 Bytes) [{\"id\":1,\"name\":\"xxxx"), false),
+        // The installer is no shop answer and has no bound of its own here:
+        // it runs until the shop gives up.
+        NotSaved(kDownload + "transfer closed with"),
         NotSaved(kDownload + "Zeitüberschreitung: 2000 ms lang kamen keine Daten vom Server.")}},
   };
 }
@@ -359,6 +380,7 @@ testshop::Fault MakeFault(FaultKind kind, const Row& row, const std::string& ins
       return testshop::Fault::ErrorObject(401, IsWordPress(row) ? kWrongPassword : kWrongSecret);
     case FaultKind::Redirect: return testshop::Fault::Redirect(row.redirectTo);
     case FaultKind::Huge: return testshop::Fault::Huge(kHugeBytes);
+    case FaultKind::Endless: return testshop::Fault::Endless(kEndlessGivesUpAfter);
     case FaultKind::Slow: return testshop::Fault::Slow(kHoldBack);
   }
   throw std::logic_error("no fault to inject");
@@ -477,6 +499,10 @@ class FaultMatrix : public testing::TestWithParam<Row> {
     const auto log = shop.Log();
     if (kind != FaultKind::Refused) {
       EXPECT_TRUE(Arrived(log, row.method, row.path)) << "the fault never struck";
+    }
+    if (kind == FaultKind::Endless && row.job != Job::Installer && !log.empty()) {
+      EXPECT_EQ(log.back().method, row.method) << "nothing is sent after the endless answer";
+      EXPECT_TRUE(log.back().target.starts_with(row.path)) << log.back().target;
     }
     if (kind == FaultKind::Redirect) {
       const std::string to = std::string(row.redirectTo).substr(0, std::string(row.redirectTo).find('?'));

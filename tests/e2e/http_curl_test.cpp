@@ -397,6 +397,45 @@ TEST(CurlTransport, ReportsProgressAndCanBeAbandoned) {
   gate.Open();
 }
 
+// A bound on the body: an answer of exactly that many bytes comes whole;
+// one byte more, declared or only counted, or one without end, is given up.
+TEST(CurlTransport, GivesUpAnAnswerBeyondTheBound) {
+  constexpr std::size_t kBound = 300000;
+  LocalServer local;
+  const std::string exact(kBound, 'a');
+  local.server.Get("/genau", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(exact, "application/json");
+  });
+  local.server.Get("/laenge", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(exact + "b", "application/json");
+  });
+  std::atomic<bool> clientGone{false};
+  local.server.Get("/endlos", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/json", [&](std::size_t, httplib::DataSink& sink) {
+      const std::string chunk(4096, 'y');
+      if (!sink.write(chunk.data(), chunk.size())) clientGone = true;
+      return !clientGone;
+    });
+  });
+  local.Start();
+
+  HttpRequest request;
+  request.maxBodyBytes = kBound;
+  request.url = local.Url("/genau");
+  EXPECT_EQ(platform::MakeTransport()->Send(request).body.size(), kBound);
+  for (const char* path : {"/laenge", "/endlos"}) {
+    SCOPED_TRACE(path);
+    request.url = local.Url(path);
+    std::uint64_t received = 0;
+    request.onProgress = [&](std::uint64_t count) {
+      received = count;
+      return true;
+    };
+    EXPECT_THROW(platform::MakeTransport()->Send(request), platform::BodyTooLarge);
+    EXPECT_LE(received, kBound);
+  }
+}
+
 TEST(CurlTransport, FailsWithTheCauseWhenNobodyListens) {
   int port = 0;
   {

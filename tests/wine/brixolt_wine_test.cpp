@@ -187,7 +187,7 @@ TEST_F(BrixoltUnderWine, GetBestellungenWritesTheSameOrderListAsLinux) {
   EXPECT_THAT(*linux.file, StartsWith("\xEF\xBB\xBF***Woo-Version"));
   EXPECT_THAT(*linux.file, HasSubstr("Name Müller\r\n"));
   EXPECT_EQ(wine.file, linux.file);
-  ASSERT_EQ(wine.wire.size(), 1u);
+  ASSERT_EQ(wine.wire.size(), 2u) << "the open orders, the cancelled ones";
   ExpectSameWire(linux, wine);
 }
 
@@ -199,7 +199,7 @@ TEST_F(BrixoltUnderWine, ARedirectedReadIsFollowedWithTheSameRequest) {
                      0, 1});
   const Outcome linux = RunLinux({"GetBestellungen"});
   const Outcome wine = RunWine({"GetBestellungen"});
-  ASSERT_EQ(linux.wire.size(), 2u) << linux.run.standardError;
+  ASSERT_EQ(linux.wire.size(), 3u) << linux.run.standardError;
   EXPECT_EQ(wine.file, linux.file);
   ExpectSameWire(linux, wine);
 }
@@ -358,6 +358,19 @@ TEST_F(BrixoltUnderWine, AFailedExchangeShowsAnErrorBoxAndKeepsTheWindow) {
   EXPECT_EQ(winetest::LookAt(kForm).caption, kCaption) << "the window stays after the box";
   EXPECT_EQ(winetest::Probe({"close", kForm}).exitCode, 0);
   EXPECT_EQ(running.get().exitCode, 0);
+  EXPECT_EQ(WineOutcome(), "frühere Liste");
+}
+
+TEST_F(BrixoltUnderWine, AnEndlessAnswerEndsAtTheBound) {
+  WriteAll(wineFolder.File("ergebnis.txt"), "frühere Liste");
+  const auto shop = OpenShop({{"GET", "/wp-json/wc/v3/orders", testshop::Fault::Endless(std::size_t{256} << 20)}});
+  auto running = StartWine(*shop, {"GetBestellungen"});
+  const auto box = winetest::Probe({"errorbox", "60000"});
+  ASSERT_EQ(box.exitCode, 0) << "no error box";
+  EXPECT_THAT(box.standardOutput, HasSubstr("Die Antwort des Shops ist größer als 64 MB"));
+  EXPECT_EQ(winetest::Probe({"close", kForm}).exitCode, 0);
+  EXPECT_EQ(running.get().exitCode, 0);
+  EXPECT_EQ(shop->Log().size(), 1u) << "nothing more is sent";
   EXPECT_EQ(WineOutcome(), "frühere Liste");
 }
 

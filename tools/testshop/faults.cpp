@@ -63,6 +63,14 @@ Fault Fault::Huge(std::size_t bytes) {
   return fault;
 }
 
+Fault Fault::Endless(std::size_t giveUpAfter) {
+  Fault fault;
+  fault.kind = Kind::Endless;
+  fault.status = 200;
+  fault.size = giveUpAfter;
+  return fault;
+}
+
 void FaultBook::Add(FaultRule rule) { entries_.push_back({std::move(rule), 0, 0}); }
 
 void FaultBook::Clear() { entries_.clear(); }

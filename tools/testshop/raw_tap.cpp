@@ -38,6 +38,8 @@ int LocalPort(int fd) {
 
 struct RawTap::TlsContext {
   SSL_CTX* context = nullptr;
+  std::atomic<int> handshakes{0};
+  std::atomic<int> resumed{0};
   ~TlsContext() {
     if (context) SSL_CTX_free(context);
   }
@@ -57,6 +59,10 @@ int RawTap::Start(int port, int backendPort, const std::string& certificateFile,
       tls_.reset();
       return -1;
     }
+    // Sessions of TLS 1.2 are found again by id in this context; those of
+    // 1.3 come back as tickets.
+    static const unsigned char kSessionContext[] = "testshop";
+    SSL_CTX_set_session_id_context(tls_->context, kSessionContext, sizeof kSessionContext - 1);
   }
   listener_ = socket(AF_INET, SOCK_STREAM, 0);
   if (listener_ < 0) return -1;
@@ -93,6 +99,11 @@ void RawTap::Stop() {
     pipes.swap(pipes_);
   }
   for (auto& pipe : pipes) pipe.thread.join();
+}
+
+TlsHandshakes RawTap::Handshakes() const {
+  if (!tls_) return {};
+  return {tls_->handshakes.load(), tls_->resumed.load()};
 }
 
 std::optional<std::string> RawTap::Head(int forwardingPort) const {
@@ -146,6 +157,8 @@ void RawTap::Pipe(int client) {
       close(client);
       return;
     }
+    ++tls_->handshakes;
+    if (SSL_session_reused(ssl)) ++tls_->resumed;
   }
   const auto readClient = [&](char* buffer, std::size_t size) -> ssize_t {
     if (ssl == nullptr) return recv(client, buffer, size, 0);

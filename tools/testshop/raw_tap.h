@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "testshop/testshop.h"
+
 namespace testshop {
 
 class RawTap {
@@ -32,6 +34,9 @@ class RawTap {
   // The request head that arrived on the connection the tap forwarded from
   // this local port (the server sees it as the peer's port).
   std::optional<std::string> Head(int forwardingPort) const;
+
+  // TLS handshakes so far; none without TLS.
+  TlsHandshakes Handshakes() const;
 
  private:
   void AcceptLoop();

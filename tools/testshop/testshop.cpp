@@ -202,6 +202,20 @@ void TestShop::Impl::Handle(const httplib::Request& request, httplib::Response& 
                                     });
       return;
     }
+    case Fault::Kind::Endless: {
+      const std::size_t giveUpAfter = fault->size;
+      response.status = 200;
+      response.set_chunked_content_provider(
+          "application/json; charset=UTF-8", [giveUpAfter](std::size_t offset, httplib::DataSink& sink) {
+            // Ended without the closing chunk: the client sees a cut answer.
+            if (offset >= giveUpAfter) return false;
+            static const std::string kHead = "[{\"id\":1,\"name\":\"";
+            std::string piece = offset == 0 ? kHead : std::string();
+            piece.resize(1 << 16, 'x');
+            return sink.write(piece.data(), piece.size());
+          });
+      return;
+    }
   }
 }
 
@@ -371,6 +385,8 @@ void TestShop::ClearLog() {
   std::lock_guard<std::mutex> guard(impl_->mutex);
   impl_->log.clear();
 }
+
+TlsHandshakes TestShop::Handshakes() const { return impl_->tap ? impl_->tap->Handshakes() : TlsHandshakes{}; }
 
 void TestShop::InjectFault(FaultRule rule) {
   std::lock_guard<std::mutex> guard(impl_->mutex);

@@ -87,13 +87,15 @@ struct Fault {
     Redirect,            // 302 to another path of the shop
     Slow,                // the normal answer, held back
     Huge,                // 200 with a valid JSON list of the given size
+    Endless,             // 200, chunked, a JSON list that never closes
   };
   Kind kind = Kind::Html500;
   int status = 0;                  // ErrorObject: status code
   std::string body;                // Html500 / NotJson / ErrorObject: body to send
   std::string location;            // Redirect: path (and query) on the shop
   std::chrono::milliseconds delay{0};
-  std::size_t size = 0;            // Huge: bytes
+  std::size_t size = 0;            // Huge: bytes; Endless: the bytes after which the shop gives up and
+                                   // closes, so that a client that never stops cannot hold a test forever
 
   static Fault CloseWithoutAnswer();
   static Fault CloseMidAnswer();
@@ -107,6 +109,7 @@ struct Fault {
   static Fault Redirect(std::string location);
   static Fault Slow(std::chrono::milliseconds delay);
   static Fault Huge(std::size_t bytes = 50u * 1024u * 1024u);
+  static Fault Endless(std::size_t giveUpAfter = std::size_t{1} << 30);
 };
 
 struct FaultRule {
@@ -115,6 +118,12 @@ struct FaultRule {
   Fault fault;
   int onlyMatch = 0;       // 1-based: fire only on that matching request; 0: from the first
   int times = -1;          // fire at most this often; -1: always
+};
+
+// The TLS handshakes a shop over HTTPS has completed.
+struct TlsHandshakes {
+  int completed = 0;  // resumed ones included
+  int resumed = 0;    // an earlier session taken up again: no certificate sent
 };
 
 class TestShop {
@@ -138,6 +147,8 @@ class TestShop {
 
   std::vector<LoggedRequest> Log() const;
   void ClearLog();
+
+  TlsHandshakes Handshakes() const;
 
   void InjectFault(FaultRule rule);  // rules are tried in the order given
   void ClearFaults();

@@ -181,6 +181,7 @@ platform::HttpRequest BuildRequest(const std::string& baseAddress, Method method
   request.headers.emplace_back("Accept-Charset", "UTF-8, *;q=0.8");
   request.url = EncodeAddress(address);
   request.followRedirects = true;
+  request.maxBodyBytes = kMaxAnswerBytes;
   request.connectTimeoutMs = exchangeTimeoutMs;
   request.readTimeoutMs = exchangeTimeoutMs;
   return request;
@@ -210,6 +211,9 @@ RestAnswer RestFrame::Execute() {
   platform::HttpResponse response;
   try {
     response = access_.transport.Send(request);
+  } catch (const platform::BodyTooLarge&) {
+    throw AnswerTooLarge("Die Antwort des Shops ist größer als " + std::to_string(kMaxAnswerBytes >> 20) +
+                         " MB; sie wurde nicht weiter gelesen und der Auftrag abgebrochen.");
   } catch (const platform::TransportError& error) {
     throw std::runtime_error(std::string("REST-Anforderung fehlgeschlagen: ") + error.what());
   }

@@ -3,6 +3,7 @@
 // operations.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,17 @@ namespace brixolt {
 struct ShopAccess {
   platform::Transport& transport;
   StatusLine& LHinw;
+};
+
+// No shop answer is read beyond this: a server that sends without end must
+// not take the merchant's computer down.
+constexpr std::uint64_t kMaxAnswerBytes = std::uint64_t{64} << 20;
+
+// An answer beyond kMaxAnswerBytes. It ends the job even where a failed
+// exchange is otherwise taken in stride (a picture's upload).
+class AnswerTooLarge : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 enum class Method { GET, POST, PUT, DELETE };

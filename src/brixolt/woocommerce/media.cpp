@@ -258,6 +258,8 @@ void WooPostBilder(TForm17& form, const TShopGes& ShopGes, const TWPAllPics& WPA
         if (link == nullptr) throw std::runtime_error("Antwort ohne link");
         result = platform::JsonText(*link);
       }
+    } catch (const AnswerTooLarge&) {
+      throw;
     } catch (const std::exception&) {
       ShowFailure(form, working);
     }
