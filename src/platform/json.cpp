@@ -14,35 +14,124 @@ namespace platform {
 // ---------------------------------------------------------------------------
 // Value tree
 
-namespace {
-
-bool HasChildren(const JsonValue& value) {
-  return !value.elements().empty() || !value.members().empty();
+JsonValue::JsonValue(Kind kind, std::string_view text) : kind_(kind) {
+  if (kind != Kind::String && kind != Kind::Number) return;
+  size_ = static_cast<std::uint32_t>(text.size());
+  if (size_ <= kInline) {
+    std::copy(text.begin(), text.end(), inline_);
+  } else {
+    char* bytes = new char[size_];
+    std::copy(text.begin(), text.end(), bytes);
+    data_ = bytes;
+  }
 }
 
-// Moves the children that have children of their own onto `pending` and
-// drops the rest, so that no destructor below this one recurses.
-void ReleaseChildren(JsonValue& value, std::vector<JsonValue>& pending) {
+JsonValue JsonValue::MakeArray(std::vector<JsonValue>&& elements) {
+  JsonValue value;
+  value.kind_ = Kind::Array;
+  if (elements.empty()) return value;
+  auto* held = new JsonValue[elements.size()];
+  std::move(elements.begin(), elements.end(), held);
+  value.size_ = static_cast<std::uint32_t>(elements.size());
+  value.data_ = held;
+  elements.clear();
+  return value;
+}
+
+JsonValue JsonValue::MakeObject(std::vector<JsonMember>&& members) {
+  JsonValue value;
+  value.kind_ = Kind::Object;
+  if (members.empty()) return value;
+  auto* held = new JsonMember[members.size()];
+  std::move(members.begin(), members.end(), held);
+  value.size_ = static_cast<std::uint32_t>(members.size());
+  value.data_ = held;
+  members.clear();
+  return value;
+}
+
+JsonValue::JsonValue(JsonValue&& other) noexcept : kind_(other.kind_), size_(other.size_) {
+  std::copy(other.inline_, other.inline_ + kInline, inline_);
+  other.kind_ = Kind::Null;
+  other.size_ = 0;
+  other.data_ = nullptr;
+}
+
+std::string_view JsonValue::text() const {
+  if (kind_ != Kind::String && kind_ != Kind::Number) return {};
+  return size_ <= kInline ? std::string_view(inline_, size_) : std::string_view(static_cast<const char*>(data_), size_);
+}
+
+std::span<const JsonValue> JsonValue::elements() const {
+  if (kind_ != Kind::Array || size_ == 0) return {};
+  return {static_cast<const JsonValue*>(data_), size_};
+}
+
+std::span<const JsonMember> JsonValue::members() const {
+  if (kind_ != Kind::Object || size_ == 0) return {};
+  return {static_cast<const JsonMember*>(data_), size_};
+}
+
+std::span<JsonValue> JsonValue::elements() {
+  if (kind_ != Kind::Array || size_ == 0) return {};
+  return {static_cast<JsonValue*>(data_), size_};
+}
+
+std::span<JsonMember> JsonValue::members() {
+  if (kind_ != Kind::Object || size_ == 0) return {};
+  return {static_cast<JsonMember*>(data_), size_};
+}
+
+void JsonValue::Release() noexcept {
+  switch (kind_) {
+    case Kind::String:
+    case Kind::Number:
+      if (size_ > kInline) delete[] static_cast<char*>(data_);
+      break;
+    case Kind::Array:
+      delete[] static_cast<JsonValue*>(data_);
+      break;
+    case Kind::Object:
+      delete[] static_cast<JsonMember*>(data_);
+      break;
+    default:
+      break;
+  }
+  kind_ = Kind::Null;
+  size_ = 0;
+  data_ = nullptr;
+}
+
+namespace {
+
+bool HasChildren(const JsonValue& value) { return !value.elements().empty() || !value.members().empty(); }
+
+// Moves the children that have children of their own onto `pending`, so
+// that freeing `value` recurses no further than one level.
+void TakeDeepChildren(JsonValue& value, std::vector<JsonValue>& pending) {
   for (JsonValue& element : value.elements()) {
     if (HasChildren(element)) pending.push_back(std::move(element));
   }
   for (JsonMember& member : value.members()) {
-    if (HasChildren(member.second)) pending.push_back(std::move(member.second));
+    if (HasChildren(member.value)) pending.push_back(std::move(member.value));
   }
-  value.elements().clear();
-  value.members().clear();
 }
 
 }  // namespace
 
 JsonValue::~JsonValue() {
-  if (!HasChildren(*this)) return;
+  if (!HasChildren(*this)) {
+    Release();
+    return;
+  }
   std::vector<JsonValue> pending;
-  ReleaseChildren(*this, pending);
+  TakeDeepChildren(*this, pending);
+  Release();
   while (!pending.empty()) {
     JsonValue last = std::move(pending.back());
     pending.pop_back();
-    ReleaseChildren(last, pending);
+    TakeDeepChildren(last, pending);
+    last.Release();
   }
 }
 
@@ -52,15 +141,17 @@ JsonValue& JsonValue::operator=(JsonValue&& other) noexcept {
   // move is done, then goes through the iterative destructor.
   JsonValue old(std::move(*this));
   kind_ = other.kind_;
-  text_ = std::move(other.text_);
-  elements_ = std::move(other.elements_);
-  members_ = std::move(other.members_);
+  size_ = other.size_;
+  std::copy(other.inline_, other.inline_ + kInline, inline_);
+  other.kind_ = Kind::Null;
+  other.size_ = 0;
+  other.data_ = nullptr;
   return *this;
 }
 
 const JsonValue* JsonValue::Find(std::string_view name) const {
-  for (const JsonMember& member : members_) {
-    if (member.first == name) return &member.second;
+  for (const JsonMember& member : members()) {
+    if (member.name.text() == name) return &member.value;
   }
   return nullptr;
 }
@@ -102,15 +193,15 @@ class TreeBuilder {
     // The stream stands just behind the number.
     const std::size_t start = stream_.Tell() - length;
     if (std::binary_search(patchedNumbers_.begin(), patchedNumbers_.end(), start)) {
-      return Add(JsonValue(JsonValue::Kind::Number, std::string(original_.substr(start, length))));
+      return Add(JsonValue(JsonValue::Kind::Number, original_.substr(start, length)));
     }
-    return Add(JsonValue(JsonValue::Kind::Number, std::string(text, length)));
+    return Add(JsonValue(JsonValue::Kind::Number, std::string_view(text, length)));
   }
   bool String(const char* text, rapidjson::SizeType length, bool) {
     return Add(JsonValue(JsonValue::Kind::String, CleanUtf8(text, length)));
   }
   bool Key(const char* text, rapidjson::SizeType length, bool) {
-    key_ = CleanUtf8(text, length);
+    key_ = JsonValue(JsonValue::Kind::String, CleanUtf8(text, length));
     return true;
   }
   bool StartObject() { return Open(JsonValue::Kind::Object); }
@@ -127,26 +218,25 @@ class TreeBuilder {
 
  private:
   // A container being filled, with the name it will have in its parent.
+  // Its children move into a value of exactly their number when it closes.
   struct Filling {
-    JsonValue value;
-    std::string key;
+    JsonValue::Kind kind;
+    JsonValue key;
+    std::vector<JsonValue> elements;
+    std::vector<JsonMember> members;
   };
 
   bool Open(JsonValue::Kind kind) {
-    filling_.push_back(Filling{JsonValue(kind), std::move(key_)});
-    key_.clear();
+    filling_.push_back(Filling{kind, std::move(key_), {}, {}});
     return true;
   }
 
   bool Close() {
     Filling done = std::move(filling_.back());
     filling_.pop_back();
-    // Growth leaves up to half of a container unused; a big answer is
-    // many small containers.
-    done.value.members().shrink_to_fit();
-    done.value.elements().shrink_to_fit();
     key_ = std::move(done.key);
-    return Add(std::move(done.value));
+    return Add(done.kind == JsonValue::Kind::Object ? JsonValue::MakeObject(std::move(done.members))
+                                                    : JsonValue::MakeArray(std::move(done.elements)));
   }
 
   bool Add(JsonValue value) {
@@ -154,12 +244,11 @@ class TreeBuilder {
       root_ = std::move(value);
       return true;
     }
-    JsonValue& parent = filling_.back().value;
-    if (parent.IsObject()) {
-      parent.members().emplace_back(std::move(key_), std::move(value));
-      key_.clear();
+    Filling& parent = filling_.back();
+    if (parent.kind == JsonValue::Kind::Object) {
+      parent.members.push_back(JsonMember{std::move(key_), std::move(value)});
     } else {
-      parent.elements().push_back(std::move(value));
+      parent.elements.push_back(std::move(value));
     }
     return true;
   }
@@ -168,7 +257,7 @@ class TreeBuilder {
   std::string_view original_;
   const std::vector<std::size_t>& patchedNumbers_;
   std::vector<Filling> filling_;
-  std::string key_;
+  JsonValue key_;
   std::optional<JsonValue> root_;
 };
 
@@ -288,7 +377,7 @@ namespace {
 // without recursion. Stops early once `out` holds `limit` bytes; returns
 // whether the text is complete.
 bool WriteText(const JsonValue& root, bool quotes, std::size_t limit, std::string& out) {
-  const auto writeString = [quotes, &out](const std::string& s) {
+  const auto writeString = [quotes, &out](std::string_view s) {
     if (quotes) out += '"';
     std::size_t from = 0;
     for (std::size_t quote = s.find('"'); quote != std::string::npos;
@@ -341,9 +430,9 @@ bool WriteText(const JsonValue& root, bool quotes, std::size_t limit, std::strin
     if (top.next > 0) out += ',';
     if (isObject) {
       const JsonMember& member = top.container->members()[top.next];
-      writeString(member.first);
+      writeString(member.name.text());
       out += ':';
-      current = &member.second;
+      current = &member.value;
     } else {
       current = &top.container->elements()[top.next];
     }

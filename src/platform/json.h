@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,16 +15,21 @@
 
 namespace platform {
 
-class JsonValue;
-using JsonMember = std::pair<std::string, JsonValue>;
+struct JsonMember;
 
+// Sixteen bytes a value: its kind, a length and one pointer. Texts up to
+// eight bytes (most numbers and member names) need no memory of their own;
+// containers hold exactly their children. A big answer is mostly values.
 class JsonValue {
  public:
-  enum class Kind { Null, False, True, Number, String, Array, Object };
+  enum class Kind : std::uint8_t { Null, False, True, Number, String, Array, Object };
 
-  JsonValue() = default;
-  explicit JsonValue(Kind kind, std::string text = {}) : kind_(kind), text_(std::move(text)) {}
-  JsonValue(JsonValue&&) noexcept = default;
+  JsonValue() noexcept = default;
+  // A scalar; `text` for a string (decoded) or a number (as sent).
+  explicit JsonValue(Kind kind, std::string_view text = {});
+  static JsonValue MakeArray(std::vector<JsonValue>&& elements);
+  static JsonValue MakeObject(std::vector<JsonMember>&& members);
+  JsonValue(JsonValue&& other) noexcept;
   JsonValue& operator=(JsonValue&&) noexcept;
   JsonValue(const JsonValue&) = delete;
   JsonValue& operator=(const JsonValue&) = delete;
@@ -34,21 +41,33 @@ class JsonValue {
   bool IsString() const { return kind_ == Kind::String; }
   bool IsNumber() const { return kind_ == Kind::Number; }
 
-  // Decoded string characters, or a number's text as sent.
-  const std::string& text() const { return text_; }
-  const std::vector<JsonValue>& elements() const { return elements_; }
-  const std::vector<JsonMember>& members() const { return members_; }
-  std::vector<JsonValue>& elements() { return elements_; }
-  std::vector<JsonMember>& members() { return members_; }
+  // Decoded string characters, or a number's text as sent; empty otherwise.
+  std::string_view text() const;
+  // Empty for any other kind.
+  std::span<const JsonValue> elements() const;
+  std::span<const JsonMember> members() const;
+  std::span<JsonValue> elements();
+  std::span<JsonMember> members();
 
   // The first member of that name, or nullptr (also when not an object).
   const JsonValue* Find(std::string_view name) const;
 
  private:
+  static constexpr std::uint32_t kInline = sizeof(void*);
+
+  void Release() noexcept;  // frees what this value holds itself; children must be shallow
+
   Kind kind_ = Kind::Null;
-  std::string text_;
-  std::vector<JsonValue> elements_;
-  std::vector<JsonMember> members_;
+  std::uint32_t size_ = 0;  // bytes of text, elements or members
+  union {
+    void* data_ = nullptr;
+    char inline_[kInline];
+  };
+};
+
+struct JsonMember {
+  JsonValue name;  // a string
+  JsonValue value;
 };
 
 // No value for an empty text or a text that is not JSON. Lone surrogate

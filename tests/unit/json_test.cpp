@@ -88,9 +88,9 @@ TEST(ParseJson, KeepsKindsAndFindsTheFirstOfDuplicateMembers) {
   ASSERT_EQ(value.members().size(), 3u);
   EXPECT_TRUE(value.Find("a")->IsString());
   EXPECT_EQ(value.Find("a")->text(), "1");
-  EXPECT_EQ(value.members()[1].second.text(), "2");
-  EXPECT_TRUE(value.members()[1].second.IsNumber());
-  EXPECT_EQ(value.Find("list")->elements().at(0).text(), "1.0");
+  EXPECT_EQ(value.members()[1].value.text(), "2");
+  EXPECT_TRUE(value.members()[1].value.IsNumber());
+  EXPECT_EQ(value.Find("list")->elements()[0].text(), "1.0");
   EXPECT_EQ(value.Find("missing"), nullptr);
   EXPECT_EQ(value.Find("list")->Find("a"), nullptr);  // not an object
 }
@@ -131,7 +131,7 @@ TEST(ParseJson, HandlesDeepNestingWithoutRecursion) {
     EXPECT_EQ(MemberText(value), Nested(kDepth, "{a:", "1", "}"));
     // Move assignment over a deep tree, and from a part of the same tree.
     value = Parse(arrays);
-    value = std::move(value.elements().at(0));
+    value = std::move(value.elements()[0]);
     EXPECT_EQ(JsonText(value), Nested(kDepth - 1, "[", "", "]"));
   }
 }
@@ -170,7 +170,7 @@ TEST(ExpectShape, TypeErrorNamesTheExpectationAndQuotesTheAnswer) {
               R"({"code":"invalid_username","message":"Unbekannter Benutzername."})");
   }
   try {
-    ExpectObject(list.elements()[0].members()[0].second, list);
+    ExpectObject(list.elements()[0].members()[0].value, list);
     ADD_FAILURE() << "no type error";
   } catch (const JsonTypeError& e) {
     EXPECT_EQ(std::string(e.what()),

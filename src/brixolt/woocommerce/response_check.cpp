@@ -24,7 +24,7 @@ bool IsErrorObject(const platform::JsonValue& answer) {
   const platform::JsonValue* status = data->Find("status");
   if (status == nullptr || !status->IsNumber()) return false;
   try {
-    return std::stod(status->text()) >= 400;
+    return std::stod(std::string(status->text())) >= 400;
   } catch (const std::exception&) {
     return false;
   }
