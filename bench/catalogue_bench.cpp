@@ -26,7 +26,7 @@
 
 #include "curl_replay.h"
 #include "measure.h"
-#include "support/article_job.h"
+#include "job_writer.h"
 #include "support/process.h"
 #include "testshop/testshop.h"
 
@@ -101,11 +101,11 @@ std::string ArticleJob(const testshop::TestShop& shop, const std::string& outcom
   const std::string text =
       "Ein kr\u00e4ftiger Rotwein mit Noten von Kirsche, Pflaume und einem Hauch Vanille; ideal zu Wild, Braten "
       "und reifem K\u00e4se.";
-  std::vector<testsupport::Article> articles;
+  std::vector<jobwriter::Article> articles;
   for (int i = 1; i <= kArticles; ++i) {
     const int sub = SubOfArticle(i);
     const int main = MainOfSub(sub);
-    testsupport::Article a;
+    jobwriter::Article a;
     a.pANR = i <= kArticles - kNewProducts ? ProductSku(i) : Numbered("N-%04d", i);
     a.pname = "Sp\u00e4tburgunder Nr. " + std::to_string(i) + (i % 50 == 0 ? " AUSVERKAUFT" : " trocken");
     a.pbesch = "<p>" + text + " " + text + " " + text + "</p>";
@@ -128,8 +128,9 @@ std::string ArticleJob(const testshop::TestShop& shop, const std::string& outcom
   }
   const auto& o = shop.GetOptions();
   // Korvanel writes Windows-1252; a byte-order mark makes these UTF-8 lines read as such.
-  return "\xEF\xBB\xBFhost|" + shop.WcBase() + "\r\nuser|" + o.consumerKey + "\r\npw|" + o.consumerSecret +
-         "\r\nwhat|PRODAnl\r\nfn|" + outcome + "\r\n" + testsupport::ArticleBlocks(articles);
+  return std::string(jobwriter::kUtf8Bom) +
+         jobwriter::KeyLinesText({shop.WcBase(), o.consumerKey, o.consumerSecret, "PRODAnl", outcome}) +
+         jobwriter::ArticleBlocks(articles);
 }
 
 struct Expected {

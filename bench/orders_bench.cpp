@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "curl_replay.h"
+#include "job_writer.h"
 #include "measure.h"
 #include "support/process.h"
 #include "testshop/testshop.h"
@@ -104,8 +105,7 @@ std::string WriteJob(const testshop::TestShop& shop, const std::string& folder, 
                      const std::string& outcome) {
   const auto& o = shop.GetOptions();
   const std::string path = folder + "/auftrag.txt";
-  WriteFile(path, "host|" + shop.WcBase() + "\r\nuser|" + o.consumerKey + "\r\npw|" + o.consumerSecret +
-                      "\r\nwhat|" + what + "\r\nfn|" + outcome + "\r\n");
+  WriteFile(path, jobwriter::KeyLinesText({shop.WcBase(), o.consumerKey, o.consumerSecret, what, outcome}));
   return path;
 }
 

@@ -12,7 +12,7 @@ build=$(cd "${1:-build}" && pwd)
 bin="$build/bin"
 count=50
 runs=3
-for tool in brixolt testshop sample_jpeg; do
+for tool in brixolt testshop sample_jpeg write_job; do
   [ -x "$bin/$tool" ] || { echo "$bin/$tool fehlt: erst bauen" >&2; exit 2; }
 done
 command -v curl >/dev/null || { echo "curl fehlt" >&2; exit 2; }
@@ -71,10 +71,9 @@ for run in $(seq 1 "$runs"); do
   # brixolt, as Korvanel starts it
   start_shop
   {
-    printf 'host|%s\r\nuser|%s\r\npw|%s\r\nwhat|PICSUpl\r\nfn|%s\r\nTXT_ANF\r\n' "$wp" "$user" "$pw" "$work/ergebnis.txt"
+    printf '\r\n'
     for i in $(seq 1 "$count"); do printf '|%s>2026-12-24 10:00:00\r\n' "$work/bilder/bild$i.jpg"; done
-    printf 'TXT_END\r\n'
-  } >"$work/auftrag.txt"
+  } | "$bin/write_job" "$wp" "$user" "$pw" PICSUpl "$work/ergebnis.txt" --text >"$work/auftrag.txt"
   /usr/bin/time -v -o "$work/brixolt.time" "$bin/brixolt" "-fn:=$work/auftrag.txt" 2>"$work/brixolt.err" >/dev/null
   [ "$(tr -d '\r\n' <"$work/ergebnis.txt")" = "OK" ] || { cat "$work/brixolt.err" >&2; exit 1; }
   uploads=$(grep -c '^upload: ' "$work/brixolt.err")

@@ -15,7 +15,7 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-50}
 bin="$build/bin"
-for tool in "$bin/brixolt" "$bin/skip_pauses.so"; do
+for tool in "$bin/brixolt" "$bin/write_job" "$bin/skip_pauses.so"; do
   [ -e "$tool" ] || { echo "$tool fehlt: erst bauen" >&2; exit 2; }
 done
 for tool in hyperfine /usr/bin/time jq; do
@@ -26,24 +26,19 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 articles=500
 
-# An article job as Korvanel writes it (Windows-1252, CR LF): five key
-# lines, four free lines, 20 lines per article. The host is never contacted.
-{
-  printf 'host|http://127.0.0.1:9/wp-json/wc/v3\r\nuser|ck_0123456789abcdef\r\npw|cs_0123456789abcdef\r\n'
-  printf 'what|Anders\r\nfn|%s\r\nfrei\r\nfrei\r\nfrei\r\nfrei\r\n' "$work/ergebnis.txt"
-  text="Ein kr\xe4ftiger Rotwein mit Noten von Kirsche, Pflaume und einem Hauch Vanille; ideal zu Wild, Braten und reifem K\xe4se."
-  for i in $(seq 1 "$articles"); do
-    printf '$pANR|%05d\r\n$pname|Sp\xe4tburgunder Nr. %d trocken\r\n$pbesch|<p>%b %b %b</p>\r\n' "$i" "$i" "$text" "$text" "$text"
-    printf '$pKbesch|%b\r\n$pgew|0.75\r\nHervorheben|false\r\n$pPreis|%d.90\r\n$aktionspreis|\r\n' "$text" $((8 + i % 40))
-    printf '$aktionVon|\r\n$AktionBis|\r\n$pic|https://shop.example/bilder/%05d.jpg\r\n$flwid|8\r\n' "$i"
-    printf '$HKPOS|%d\r\n$pHKat|Land %d\r\n$pKat|Rebsorte %d\r\n$picPath|C:\\Bilder\\%05d.jpg>2026-12-01 10:00:00\r\n' \
-      $((i % 10)) $((i % 10)) $((i % 90)) "$i"
-    printf '$pppl|30\r\n$RPOS|%d\r\n$KPOS|%d\r\nende\r\n' "$i" $((i % 90))
-  done
-} >"$work/artikel1.txt"
+# An article job as Korvanel writes it (Windows-1252, CR LF), written by
+# write_job from one line per article, its 19 values in block order
+# ($pANR ... $KPOS) separated by tabs. The host is never contacted.
+text="Ein kr\xe4ftiger Rotwein mit Noten von Kirsche, Pflaume und einem Hauch Vanille; ideal zu Wild, Braten und reifem K\xe4se."
+for i in $(seq 1 "$articles"); do
+  printf '%05d\tSp\xe4tburgunder Nr. %d trocken\t<p>%b %b %b</p>\t%b\t0.75\tfalse\t%d.90\t\t\t\t' \
+    "$i" "$i" "$text" "$text" "$text" "$text" $((8 + i % 40))
+  printf 'https://shop.example/bilder/%05d.jpg\t8\t%d\tLand %d\tRebsorte %d\tC:\\Bilder\\%05d.jpg>2026-12-01 10:00:00\t30\t%d\t%d\n' \
+    "$i" $((i % 10)) $((i % 10)) $((i % 90)) "$i" "$i" $((i % 90))
+done | "$bin/write_job" http://127.0.0.1:9/wp-json/wc/v3 ck_0123456789abcdef cs_0123456789abcdef Anders \
+  "$work/ergebnis.txt" --articles >"$work/artikel1.txt"
 article_job="-fn:=$work/artikel|||.txt"
-printf 'host|http://127.0.0.1:9/wp-json/wc/v3\r\nuser|ck\r\npw|cs\r\nwhat|Anders\r\nfn|%s\r\n' \
-  "$work/ergebnis.txt" >"$work/auftrag.txt"
+"$bin/write_job" http://127.0.0.1:9/wp-json/wc/v3 ck cs Anders "$work/ergebnis.txt" </dev/null >"$work/auftrag.txt"
 text_job="-fn:=$work/auftrag.txt"
 
 check_ok() {

@@ -1,7 +1,5 @@
 #include "brixolt/job_file.h"
 
-#include <array>
-
 #include "brixolt/woocommerce/convert.h"
 #include "platform/text.h"
 
@@ -26,22 +24,20 @@ std::string KeyValue(const std::vector<std::string>& lines, std::size_t index, s
 }  // namespace
 
 KeyLines ReadKeyLines(const std::vector<std::string>& lines) {
-  return {KeyValue(lines, 0, "host"), KeyValue(lines, 1, "user"), KeyValue(lines, 2, "pw"),
-          KeyValue(lines, 3, "what"), KeyValue(lines, 4, "fn")};
+  return {KeyValue(lines, 0, kKeyNames[0]), KeyValue(lines, 1, kKeyNames[1]), KeyValue(lines, 2, kKeyNames[2]),
+          KeyValue(lines, 3, kKeyNames[3]), KeyValue(lines, 4, kKeyNames[4])};
 }
 
 std::string TextBlock(const std::vector<std::string>& lines, std::string* missingMarker) {
-  static constexpr std::string_view kStart = "TXT_ANF";
-  static constexpr std::string_view kEnd = "TXT_END";
   std::string text = platform::JoinLinesCrLf(lines);
-  const std::size_t a = text.find(kStart);
-  const std::size_t b = text.find(kEnd);
+  const std::size_t a = text.find(kTextStart);
+  const std::size_t b = text.find(kTextEnd);
   if (a == std::string::npos || b == std::string::npos) {
-    if (missingMarker) *missingMarker = std::string(a == std::string::npos ? kStart : kEnd);
+    if (missingMarker) *missingMarker = std::string(a == std::string::npos ? kTextStart : kTextEnd);
     return text;
   }
   if (missingMarker) missingMarker->clear();
-  const std::size_t from = a + kStart.size();
+  const std::size_t from = a + kTextStart.size();
   return b > from ? text.substr(from, b - from) : std::string();
 }
 
@@ -55,26 +51,17 @@ std::string GetRESTQRYVal(int ind, std::string_view /*bez*/, const std::vector<s
 }
 
 int ArticleCount(std::size_t lineCount) {
-  const long long count = (static_cast<long long>(lineCount) - 10) / 20 + 1;
+  const long long count =
+      (static_cast<long long>(lineCount) - (FirstLineOfArticle(1) + 1)) / kArticleBlockLines + 1;
   return count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(count);
 }
 
 void ReadArticle(int i, const std::vector<std::string>& MemoArr, TShopGes& ShopGes) {
   ShopGes.total = i;
   TShopartikel& a = ShopGes.artikel[static_cast<std::size_t>(i)];
-  const std::array<std::pair<std::string*, std::string_view>, 19> fields{{
-      {&a.pANR, "$pANR"},           {&a.pname, "$pname"},     {&a.pbesch, "$pbesch"},
-      {&a.pKbesch, "$pKbesch"},     {&a.pgew, "$pgew"},       {&a.Hervorheben, "Hervorheben"},
-      {&a.pPreis, "$pPreis"},       {&a.aktionspreis, "$aktionspreis"},
-      {&a.aktionVon, "$aktionVon"}, {&a.AktionBis, "$AktionBis"}, {&a.pic, "$pic"},
-      {&a.flwid, "$flwid"},         {&a.HKPOS, "$HKPOS"},     {&a.pHKat, "$pHKat"},
-      {&a.pKat, "$pKat"},           {&a.picPath, ""},         {&a.pppl, "$pppl"},
-      {&a.RPOS, "$RPOS"},           {&a.KPOS, "$KPOS"},
-  }};
-  const int first = 20 * i - 11;
-  for (int k = 0; k < 19; ++k) {
-    *fields[static_cast<std::size_t>(k)].first =
-        GetRESTQRYVal(first + k, fields[static_cast<std::size_t>(k)].second, MemoArr);
+  const int first = FirstLineOfArticle(i);
+  for (std::size_t k = 0; k < kArticleFields.size(); ++k) {
+    a.*kArticleFields[k].value = GetRESTQRYVal(first + static_cast<int>(k), kArticleFields[k].tag, MemoArr);
   }
   a.pHKat = TextToEntity(a.pHKat);
   a.pKat = TextToEntity(a.pKat);

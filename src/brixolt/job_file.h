@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "brixolt/job_layout.h"
 #include "brixolt/woocommerce/types.h"
 
 namespace brixolt {
@@ -14,10 +15,6 @@ namespace brixolt {
 inline constexpr std::string_view kJobPrefix = "-fn:=";
 inline constexpr std::string_view kArticleMarker = "|||";
 inline constexpr std::size_t kMaxPathCharacters = 1000;
-
-struct KeyLines {
-  std::string host, user, pw, what, fn;
-};
 
 // Lines are taken by position; a line whose key differs leaves its value
 // empty, as does a line without "|" or a missing line.
@@ -32,7 +29,8 @@ std::string TextBlock(const std::vector<std::string>& lines, std::string* missin
 // apostrophes removed. `bez` only documents the caller's intent.
 std::string GetRESTQRYVal(int ind, std::string_view bez, const std::vector<std::string>& Befehlsarray);
 
-// N = (L - 10) / 20 + 1, truncating toward zero.
+// N = (L - 10) / 20 + 1, truncating toward zero: a block whose "ende" line
+// is missing still counts.
 int ArticleCount(std::size_t lineCount);
 
 // Fills artikel[i] from block i (counted from 1). Throws when the block

@@ -4,20 +4,20 @@
 
 #include <algorithm>
 
-#include "support/article_job.h"
+#include "job_writer.h"
 #include "support/shop_job.h"
 #include "testshop/tls_cert.h"
 
 namespace {
 
-using testsupport::Article;
+using jobwriter::Article;
 using testshop::Json;
 
 class CatalogueTest : public testsupport::ShopJobTest {
  protected:
   testsupport::ProgramResult Upload(const std::vector<Article>& articles) {
     WriteJob("artikel1.txt", {shop.WcBase(), ConsumerKey(), ConsumerSecret(), "PRODAnl",
-                              testsupport::ArticleBlocks(articles)});
+                              jobwriter::ArticleBlocks(articles)});
     return Brixolt(folder.File("artikel|||.txt"));
   }
 
@@ -211,7 +211,7 @@ TEST_F(CatalogueTest, CtrlCDuringTheCategoryPassWritesAbgebrochen) {
   shop.InjectFault({"PUT", "/wp-json/wc/v3/products/categories", testshop::Fault::Slow(std::chrono::milliseconds(300))});
   testsupport::ProgramRun run{testsupport::BinaryPath("brixolt"), {"-fn:=" + folder.File("artikel|||.txt")}};
   WriteJob("artikel1.txt", {shop.WcBase(), ConsumerKey(), ConsumerSecret(), "PRODAnl",
-                            testsupport::ArticleBlocks({Wine("1", "Frankreich", "Rotwein"), Wine("2", "Italien", "Weißwein")})});
+                            jobwriter::ArticleBlocks({Wine("1", "Frankreich", "Rotwein"), Wine("2", "Italien", "Weißwein")})});
   run.interruptWhenErrorShows = "bearbeite Kat. Frankreich";
   const auto result = testsupport::Run(run);
   EXPECT_EQ(result.exitCode, 1) << result.standardError;

@@ -22,7 +22,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/article_job.h"
+#include "job_writer.h"
 #include "support/process.h"
 #include "testshop/testshop.h"
 
@@ -539,16 +539,16 @@ class FaultMatrix : public testing::TestWithParam<Row> {
     const std::string wp = site + "/wp-json/wp/v2";
     auto text = [&](const std::string& host, const std::string& what, const std::string& rest) {
       const std::string path = jobFolder.File("auftrag.txt");
-      testsupport::WriteAll(path, "\xEF\xBB\xBFhost|" + host + "\r\nuser|" + user + "\r\npw|" + secret + "\r\nwhat|" +
-                                      what + "\r\nfn|" + outcome + "\r\n" + rest);
+      testsupport::WriteAll(path, std::string(jobwriter::kUtf8Bom) +
+                                      jobwriter::KeyLinesText({host, user, secret, what, outcome}) + rest);
       return path;
     };
-    auto block = [](const std::string& content) { return "TXT_ANF" + content + "TXT_END\r\n"; };
+    auto block = [](const std::string& content) { return jobwriter::TextBlock(content); };
     switch (job) {
       case Job::GetOrders: return text(wc, "GetBestellungen", "");
       case Job::CompleteOrder: return text(wc, "SetBestellungen 501", "");
       case Job::Catalogue: {
-        testsupport::Article article;
+        jobwriter::Article article;
         article.pANR = "4711";
         article.pname = "Wein 4711";
         article.pPreis = "12.50";
@@ -557,9 +557,9 @@ class FaultMatrix : public testing::TestWithParam<Row> {
         article.HKPOS = "1";
         article.KPOS = "2";
         testsupport::WriteAll(jobFolder.File("artikel1.txt"),
-                              "\xEF\xBB\xBFhost|" + wc + "\r\nuser|" + user + "\r\npw|" + secret +
-                                  "\r\nwhat|PRODAnl\r\nfn|" + outcome + "\r\n" +
-                                  testsupport::ArticleBlocks({article}));
+                              std::string(jobwriter::kUtf8Bom) +
+                                  jobwriter::KeyLinesText({wc, user, secret, "PRODAnl", outcome}) +
+                                  jobwriter::ArticleBlocks({article}));
         return jobFolder.File("artikel|||.txt");
       }
       case Job::Terms: return text(wp, "SetAGB", block(kPage));

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "job_writer.h"
 #include "support/process.h"
 
 namespace {
@@ -18,8 +19,7 @@ class JobTest : public ::testing::Test {
 
   std::string WriteJob(const std::string& name, const std::string& what, const std::string& rest = "",
                        const std::string& host = "http://127.0.0.1:9/wp-json/wc/v3") {
-    WriteAll(folder.File(name),
-             "host|" + host + "\r\nuser|ck_geheim\r\npw|cs_geheim\r\nwhat|" + what + "\r\nfn|" + outcome + "\r\n" + rest);
+    WriteAll(folder.File(name), jobwriter::KeyLinesText({host, "ck_geheim", "cs_geheim", what, outcome}) + rest);
     return folder.File(name);
   }
 
@@ -95,7 +95,7 @@ TEST_F(JobTest, BadInputNeverCrashes) {
   WriteAll(folder.File("müll1.txt"), garbage);
   WriteAll(folder.File("müll.txt"), garbage);
   const std::string longLine(1 << 20, 'x');
-  WriteAll(folder.File("lang.txt"), "host|" + longLine + "\r\nuser|u\r\npw|p\r\nwhat|" + longLine + "\r\nfn|" + outcome + "\r\n");
+  WriteAll(folder.File("lang.txt"), jobwriter::KeyLinesText({longLine, "u", "p", longLine, outcome}));
   const std::vector<std::vector<std::string>> runs{
       {"-fn:=" + folder.File("müll|||.txt")},
       {"-fn:=" + folder.File("müll.txt")},

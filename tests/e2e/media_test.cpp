@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "job_writer.h"
 #include "support/jpeg.h"
 #include "support/process.h"
 #include "testshop/testshop.h"
@@ -49,8 +50,8 @@ class MediaTest : public ::testing::Test {
     const auto& o = shop.GetOptions();
     const std::string job = folder.File("auftrag.txt");
     // UTF-8 with byte-order mark, one of the encodings Korvanel may write.
-    WriteAll(job, "\xEF\xBB\xBFhost|" + shop.WpBase() + "\r\nuser|" + o.wpUser + "\r\npw|" + password + "\r\nwhat|" + what +
-                      "\r\nfn|" + outcome + "\r\nTXT_ANF" + list + "TXT_END\r\n");
+    WriteAll(job, std::string(jobwriter::kUtf8Bom) + jobwriter::KeyLinesText({shop.WpBase(), o.wpUser, password, what, outcome}) +
+                      jobwriter::TextBlock(list));
     testsupport::ProgramRun run;
     run.program = testsupport::BinaryPath("brixolt");
     run.arguments = {"-fn:=" + job};

@@ -245,8 +245,8 @@ TEST_F(OrdersTest, ARedirectIsFollowed) {
 TEST(OrdersWithoutShop, ARefusedConnectionNamesTheTransportFailure) {
   testsupport::TempFolder folder;
   const std::string job = folder.File("auftrag.txt");
-  testsupport::WriteAll(job, "host|http://127.0.0.1:1/wp-json/wc/v3\r\nuser|ck\r\npw|cs\r\nwhat|GetBestellungen\r\nfn|" +
-                                 folder.File("ergebnis.txt") + "\r\n");
+  testsupport::WriteAll(job, jobwriter::KeyLinesText({"http://127.0.0.1:1/wp-json/wc/v3", "ck", "cs", "GetBestellungen",
+                                                       folder.File("ergebnis.txt")}));
   const auto result = testsupport::Run({testsupport::BinaryPath("brixolt"), {"-fn:=" + job}});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.standardError.find("REST-Anforderung fehlgeschlagen: "), std::string::npos);
@@ -262,9 +262,8 @@ TEST(OrdersOverHttps, TrustedThroughSslCertFileAndRefusedWithout) {
   testshop::TestShop shop(options);
   shop.Start();
   const std::string job = folder.File("auftrag.txt");
-  testsupport::WriteAll(job, "host|" + shop.WcBase() + "\r\nuser|" + options.consumerKey + "\r\npw|" +
-                                 options.consumerSecret + "\r\nwhat|GetBestellungen\r\nfn|" +
-                                 folder.File("ergebnis.txt") + "\r\n");
+  testsupport::WriteAll(job, jobwriter::KeyLinesText({shop.WcBase(), options.consumerKey, options.consumerSecret,
+                                                       "GetBestellungen", folder.File("ergebnis.txt")}));
   testsupport::ProgramRun run{testsupport::BinaryPath("brixolt"), {"-fn:=" + job}};
   run.environment = {{"SSL_CERT_FILE", certificate.certificateFile}};
   const auto trusted = testsupport::Run(run);

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "job_writer.h"
 #include "support/process.h"
 #include "testshop/testshop.h"
 
@@ -33,8 +34,8 @@ class PagesTest : public ::testing::Test {
   testsupport::ProgramResult Brixolt(const std::string& what, const std::string& text, const std::string& host,
                                      const std::string& user, const std::string& pw) {
     const std::string job = folder.File("auftrag.txt");
-    WriteAll(job, "\xEF\xBB\xBFhost|" + host + "\r\nuser|" + user + "\r\npw|" + pw + "\r\nwhat|" + what + "\r\nfn|" + outcome +
-                      "\r\nTXT_ANF" + text + "TXT_END\r\n");
+    WriteAll(job, std::string(jobwriter::kUtf8Bom) + jobwriter::KeyLinesText({host, user, pw, what, outcome}) +
+                      jobwriter::TextBlock(text));
     testsupport::ProgramRun run;
     run.program = testsupport::BinaryPath("brixolt");
     run.arguments = {"-fn:=" + job};

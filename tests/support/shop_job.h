@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "job_writer.h"
 #include "support/process.h"
 #include "testshop/testshop.h"
 
@@ -31,8 +32,8 @@ class ShopJobTest : public ::testing::Test {
 
   // UTF-8 with a byte-order mark, one of the forms Korvanel writes.
   std::string WriteJob(const std::string& name, const JobLines& job) {
-    WriteAll(folder.File(name), "\xEF\xBB\xBFhost|" + job.host + "\r\nuser|" + job.user + "\r\npw|" + job.pw + "\r\nwhat|" +
-                                    job.what + "\r\nfn|" + outcome + "\r\n" + job.rest);
+    WriteAll(folder.File(name), std::string(jobwriter::kUtf8Bom) +
+                                    jobwriter::KeyLinesText({job.host, job.user, job.pw, job.what, outcome}) + job.rest);
     return folder.File(name);
   }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "job_writer.h"
 #include "support/fake_transport.h"
 #include "support/fake_window.h"
 #include "support/process.h"
@@ -23,7 +24,7 @@ class FormTest : public ::testing::Test {
 
   std::string TextJob(const std::string& what, const std::string& rest = "") {
     const std::string path = folder.File("job.txt");
-    WriteAll(path, "host|http://127.0.0.1:9\r\nuser|ck\r\npw|cs\r\nwhat|" + what + "\r\nfn|" + outcome + "\r\n" + rest);
+    WriteAll(path, jobwriter::KeyLinesText({"http://127.0.0.1:9", "ck", "cs", what, outcome}) + rest);
     return "-fn:=" + path;
   }
 
@@ -88,7 +89,7 @@ TEST_F(FormTest, ArgumentsWithoutThePrefixDoNothing) {
 }
 
 TEST_F(FormTest, ArticleJobMarkerStandsForOne) {
-  std::string job = "host|h\r\nuser|u\r\npw|p\r\nwhat|Anders\r\nfn|" + outcome + "\r\n";
+  std::string job = jobwriter::KeyLinesText({"h", "u", "p", "Anders", outcome});
   for (int i = 6; i <= 28; ++i) job += "tag|" + std::to_string(i) + "\r\n";
   WriteAll(folder.File("auftrag1.txt"), job);
   EXPECT_EQ(Run("-fn:=" + folder.File("auftrag|||.txt")), 0);
@@ -100,7 +101,7 @@ TEST_F(FormTest, ArticleJobMarkerStandsForOne) {
 }
 
 TEST_F(FormTest, ArticleJobOfMoreThan500ArticlesIsRefused) {
-  std::string job = "host|h\r\nuser|u\r\npw|p\r\nwhat|PRODAnl\r\nfn|" + outcome + "\r\n";
+  std::string job = jobwriter::KeyLinesText({"h", "u", "p", "PRODAnl", outcome});
   for (int i = 6; i <= 20 * 501 + 8; ++i) job += "tag|x\r\n";
   WriteAll(folder.File("gross1.txt"), job);
   EXPECT_EQ(Run("-fn:=" + folder.File("gross|||.txt")), 1);
@@ -117,7 +118,7 @@ TEST_F(FormTest, MissingArticleJobFileNamesTheCause) {
 }
 
 TEST_F(FormTest, CancelWhileReadingArticlesWritesAbgebrochenAndEndsWithZero) {
-  std::string job = "host|h\r\nuser|u\r\npw|p\r\nwhat|PRODAnl\r\nfn|" + outcome + "\r\n";
+  std::string job = jobwriter::KeyLinesText({"h", "u", "p", "PRODAnl", outcome});
   for (int i = 6; i <= 28; ++i) job += "tag|x\r\n";
   WriteAll(folder.File("job1.txt"), job);
   window.cancelAtStatus = "Lese KORVANEL-Daten ";

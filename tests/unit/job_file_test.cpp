@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "job_writer.h"
+
 #include <string>
 #include <vector>
 
@@ -129,6 +131,28 @@ TEST(ArticleJob, FillsTheFieldsInBlockOrderAndConvertsCategoryNames) {
   EXPECT_EQ(a.RPOS, "");
   EXPECT_EQ(a.KPOS, "4");
   EXPECT_TRUE(shop->artikel[0].pANR.empty());
+}
+
+TEST(ArticleJob, WhatTheTestWriterWritesReadsBackFieldForField) {
+  std::vector<jobwriter::Article> written(2);
+  for (std::size_t n = 0; n < written.size(); ++n) {
+    for (std::size_t k = 0; k < kArticleFields.size(); ++k) {
+      written[n].*kArticleFields[k].value = std::to_string(n + 1) + "." + std::to_string(k);
+    }
+  }
+  const std::string text = jobwriter::KeyLinesText({"h", "u", "p", "PRODAnl", "f"}) + jobwriter::ArticleBlocks(written);
+  std::vector<std::string> lines;
+  for (std::size_t from = 0, end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2) {
+    lines.push_back(text.substr(from, end - from));
+  }
+  EXPECT_EQ(ReadKeyLines(lines).what, "PRODAnl");
+  EXPECT_EQ(ReadKeyLines(lines).fn, "f");
+  ASSERT_EQ(ArticleCount(lines.size()), 2);
+  auto shop = std::make_unique<TShopGes>();
+  for (int i = 1; i <= 2; ++i) ReadArticle(i, lines, *shop);
+  for (std::size_t n = 0; n < written.size(); ++n) {
+    for (const auto& field : kArticleFields) EXPECT_EQ(shop->artikel[n + 1].*field.value, written[n].*field.value) << field.tag;
+  }
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <optional>
 #include <thread>
 
+#include "job_writer.h"
 #include "support/jpeg.h"
 #include "support/process.h"
 #include "testshop/testshop.h"
@@ -89,8 +91,8 @@ class BrixoltUnderWine : public ::testing::Test {
     std::string rest = job.rest;
     for (auto at = rest.find("{DIR}"); at != std::string::npos; at = rest.find("{DIR}")) rest.replace(at, 5, dir);
     const std::string outcome = folder + "/ergebnis.txt";
-    return "\xEF\xBB\xBFhost|" + host + "\r\nuser|" + user + "\r\npw|" + pw + "\r\nwhat|" + job.what + "\r\nfn|" +
-           (windows ? WinPath(outcome) : outcome) + "\r\n" + rest;
+    return std::string(jobwriter::kUtf8Bom) +
+           jobwriter::KeyLinesText({host, user, pw, job.what, windows ? WinPath(outcome) : outcome}) + rest;
   }
 
   // Writes the job into the folder and gives the program's first argument.
@@ -169,8 +171,9 @@ TEST_F(BrixoltUnderWine, PathsWithBlanksAndUmlautsReachTheJobAndItsOutcome) {
   const std::string folder = wineFolder.File("Aufträge für Köln");
   std::filesystem::create_directory(folder);
   WriteAll(folder + "/Auftrag Nr 1.txt",
-           "\xEF\xBB\xBFhost|http://127.0.0.1:9/wp-json/wc/v3\r\nuser|u\r\npw|p\r\nwhat|x\r\nfn|" +
-               WinPath(folder + "/Ergebnis für Köln.txt") + "\r\n");
+           std::string(jobwriter::kUtf8Bom) +
+               jobwriter::KeyLinesText({"http://127.0.0.1:9/wp-json/wc/v3", "u", "p", "x",
+                                        WinPath(folder + "/Ergebnis für Köln.txt")}));
   winetest::WineRun run{winetest::WindowsProgram("brixolt"), {"-fn:=" + WinPath(folder + "/Auftrag Nr 1.txt")}};
   const auto result = winetest::RunWine(run);
   EXPECT_EQ(result.exitCode, 0);
@@ -207,21 +210,24 @@ TEST_F(BrixoltUnderWine, ARedirectedReadIsFollowedWithTheSameRequest) {
 TEST_F(BrixoltUnderWine, CatalogueUploadSendsTheSameRequests) {
   seed_ = testshop::Json::parse(R"({"categories":[{"id":30,"name":"Alt","parent":0}],
                                     "products":[{"id":40,"name":"Alt","sku":"9999"}]})");
-  std::string blocks = "frei\r\nfrei\r\nfrei\r\nfrei\r\n";
-  const std::vector<std::vector<std::string>> articles{
-      {"1001", "Riesling Spätlese", "Frankreich", "Weißwein"},
-      {"1002", "Grüner Veltliner", "Österreich", "Weißwein"},
-      {"1003", "Barolo", "Italien", "Rotwein"}};
-  for (const auto& a : articles) {
-    const std::vector<std::pair<std::string, std::string>> fields{
-        {"$pANR", a[0]}, {"$pname", a[1]}, {"$pbesch", "Ein Wein, \"trocken\"."}, {"$pKbesch", "kurz"},
-        {"$pgew", "0.75"}, {"Hervorheben", "false"}, {"$pPreis", "12.50"}, {"$aktionspreis", ""},
-        {"$aktionVon", ""}, {"$AktionBis", ""}, {"$pic", ""}, {"$flwid", ""}, {"$HKPOS", "1"},
-        {"$pHKat", a[2]}, {"$pKat", a[3]}, {"$picPath", ""}, {"$pppl", ""}, {"$RPOS", ""}, {"$KPOS", "2"}};
-    for (const auto& [tag, value] : fields) blocks += tag + "|" + value + "\r\n";
-    blocks += "ende\r\n";
+  std::vector<jobwriter::Article> articles;
+  for (const auto& [anr, name, main, sub] : {std::array<std::string, 4>{"1001", "Riesling Spätlese", "Frankreich", "Weißwein"},
+                                             std::array<std::string, 4>{"1002", "Grüner Veltliner", "Österreich", "Weißwein"},
+                                             std::array<std::string, 4>{"1003", "Barolo", "Italien", "Rotwein"}}) {
+    jobwriter::Article a;
+    a.pANR = anr;
+    a.pname = name;
+    a.pbesch = "Ein Wein, \"trocken\".";
+    a.pKbesch = "kurz";
+    a.pgew = "0.75";
+    a.pPreis = "12.50";
+    a.HKPOS = "1";
+    a.pHKat = main;
+    a.pKat = sub;
+    a.KPOS = "2";
+    articles.push_back(a);
   }
-  const Job job{"PRODAnl", blocks, true};
+  const Job job{"PRODAnl", jobwriter::ArticleBlocks(articles), true};
   const Outcome linux = RunLinux(job);
   const Outcome wine = RunWine(job);
   ASSERT_EQ(linux.file, "OK\r\n") << linux.run.standardError;
@@ -234,7 +240,7 @@ TEST_F(BrixoltUnderWine, CatalogueUploadSendsTheSameRequests) {
 TEST_F(BrixoltUnderWine, SetAgbSendsTheSamePage) {
   seed_ = testshop::Json::parse(R"({"pages":[{"id":2,"title":"Beispiel-Seite","content":"<p>Beispiel</p>"},
                                              {"id":22,"title":"Unsere AGB","content":"<p>alt</p>"}]})");
-  const Job job{"SetAGB", "TXT_ANF\r\n<h2>\xC2\xA7 1 Geltung</h2>\r\n<p>Gr\xC3\xBC\xC3\x9F\x65 \"aus\" K\xC3\xB6ln \xE2\x82\xAC</p>\r\nTXT_END\r\n",
+  const Job job{"SetAGB", jobwriter::TextBlock("\r\n<h2>\xC2\xA7 1 Geltung</h2>\r\n<p>Gr\xC3\xBC\xC3\x9F\x65 \"aus\" K\xC3\xB6ln \xE2\x82\xAC</p>\r\n"),
                 false, true};
   const Outcome linux = RunLinux(job);
   const Outcome wine = RunWine(job);
@@ -250,7 +256,7 @@ TEST_F(BrixoltUnderWine, PictureUploadShowsThePictureAndSendsTheSameBytes) {
   const std::string picture = Jpeg(200);
   WriteAll(linuxFolder.File("4711.jpg"), picture);
   WriteAll(wineFolder.File("4711.jpg"), picture);
-  const Job job{"PICSUpl", "TXT_ANF|{DIR}/4711.jpg>2019-05-03 14:22:11\r\nTXT_END\r\n", false, true};
+  const Job job{"PICSUpl", jobwriter::TextBlock("|{DIR}/4711.jpg>2019-05-03 14:22:11\r\n"), false, true};
   const Outcome linux = RunLinux(job);
   ASSERT_EQ(linux.file, "OK\r\n") << linux.run.standardError;
 
@@ -329,10 +335,15 @@ TEST_F(BrixoltUnderWine, AShopErrorLeavesTheWindowOpenUntilItIsClosed) {
 }
 
 TEST_F(BrixoltUnderWine, AbbrechenWhileTheShopIsReadEndsTheProgram) {
-  const std::string blocks = "frei\r\nfrei\r\nfrei\r\nfrei\r\n$pANR|1001\r\n$pname|Riesling\r\n$pbesch|\r\n"
-                             "$pKbesch|\r\n$pgew|\r\nHervorheben|false\r\n$pPreis|9.90\r\n$aktionspreis|\r\n"
-                             "$aktionVon|\r\n$AktionBis|\r\n$pic|\r\n$flwid|\r\n$HKPOS|1\r\n$pHKat|Wein\r\n"
-                             "$pKat|Weißwein\r\n$picPath|\r\n$pppl|\r\n$RPOS|\r\n$KPOS|1\r\nende\r\n";
+  jobwriter::Article article;
+  article.pANR = "1001";
+  article.pname = "Riesling";
+  article.pPreis = "9.90";
+  article.HKPOS = "1";
+  article.pHKat = "Wein";
+  article.pKat = "Weißwein";
+  article.KPOS = "1";
+  const std::string blocks = jobwriter::ArticleBlocks({article});
   const auto shop = OpenShop(
       {{"GET", "/wp-json/wc/v3/products/categories", testshop::Fault::Slow(std::chrono::seconds(5)), 0, 1}});
   auto running = StartWine(*shop, {"PRODAnl", blocks, true});
@@ -400,7 +411,7 @@ TEST_F(BrixoltUnderWine, AJobFileWithoutMarkIsReadInTheSystemsAnsiCodePage) {
   const std::vector<std::pair<std::string, std::string>> cases{{"C.UTF-8", "Ä"}, {"ru_RU.UTF-8", "Д"}};
   for (const auto& [locale, shown] : cases) {
     // No outcome file named: the job ends in the error box, the window stays.
-    WriteAll(wineFolder.File("auftrag.txt"), "host|http://127.0.0.1:9/\xC4\r\nuser|u\r\npw|p\r\nwhat|x\r\nfn|\r\n");
+    WriteAll(wineFolder.File("auftrag.txt"), jobwriter::KeyLinesText({"http://127.0.0.1:9/\xC4", "u", "p", "x", ""}));
     winetest::WineRun run{winetest::WindowsProgram("brixolt"), {"-fn:=" + WinPath(wineFolder.File("auftrag.txt"))}};
     run.environment = {{"LANG", locale}, {"LC_ALL", locale}};
     auto running = std::async(std::launch::async, [run] { return winetest::RunWine(run); });

@@ -19,7 +19,7 @@ key=ck_0123456789abcdef0123456789abcdef01234567
 secret=cs_0123456789abcdef0123456789abcdef01234567
 
 job_header() {  # what, outcome file; UTF-8 with byte-order mark, as Korvanel may write
-  printf '\xEF\xBB\xBFhost|%s\r\nuser|%s\r\npw|%s\r\nwhat|%s\r\nfn|%s\r\n' "$wc" "$key" "$secret" "$1" "$2"
+  "$bin/write_job" --bom "$wc" "$key" "$secret" "$1" "$2" </dev/null
 }
 
 run_job() {  # title, job argument
@@ -29,20 +29,12 @@ run_job() {  # title, job argument
   echo "-- exit code $code"
 }
 
-# An article job as Korvanel writes it: five key lines, four free lines,
-# then 20 lines per article.
-{
-  job_header PRODAnl "$work/ergebnis.txt"
-  printf 'frei\r\nfrei\r\nfrei\r\nfrei\r\n'
-  grep -v '^#' "$here/wines.txt" | while IFS='|' read -r anr name main sub price sale from to hpos kpos rpos; do
-    printf '$pANR|%s\r\n$pname|%s\r\n$pbesch|<p>%s aus %s.</p>\r\n$pKbesch|%s\r\n$pgew|0.75\r\n' \
-      "$anr" "$name" "$sub" "$main" "$sub"
-    printf 'Hervorheben|false\r\n$pPreis|%s\r\n$aktionspreis|%s\r\n$aktionVon|%s\r\n$AktionBis|%s\r\n' \
-      "$price" "$sale" "$from" "$to"
-    printf '$pic|\r\n$flwid|8\r\n$HKPOS|%s\r\n$pHKat|%s\r\n$pKat|%s\r\n$picPath|\r\n$pppl|30\r\n$RPOS|%s\r\n$KPOS|%s\r\nende\r\n' \
-      "$hpos" "$main" "$sub" "$rpos" "$kpos"
-  done
-} >"$work/artikel1.txt"
+# An article job: one line per wine, its 19 values in block order
+# ($pANR ... $KPOS), separated by tabs.
+grep -v '^#' "$here/wines.txt" | while IFS='|' read -r anr name main sub price sale from to hpos kpos rpos; do
+  printf '%s\t%s\t<p>%s aus %s.</p>\t%s\t0.75\tfalse\t%s\t%s\t%s\t%s\t\t8\t%s\t%s\t%s\t\t30\t%s\t%s\n' \
+    "$anr" "$name" "$sub" "$main" "$sub" "$price" "$sale" "$from" "$to" "$hpos" "$main" "$sub" "$rpos" "$kpos"
+done | "$bin/write_job" --bom "$wc" "$key" "$secret" PRODAnl "$work/ergebnis.txt" --articles >"$work/artikel1.txt"
 
 run_job "PRODAnl: 30 wines become the shop's catalogue" "$work/artikel|||.txt"
 echo "-- outcome file: $(od -An -c "$work/ergebnis.txt" | tr -s ' ')"
@@ -72,8 +64,7 @@ wp=$(grep -o 'http://[^ ]*/wp-json/wp/v2' "$work/shop.txt" | head -1)
 wp_user=$(sed -n 's/^wp-user //p' "$work/shop.txt")
 wp_password=$(sed -n 's/^app-password //p' "$work/shop.txt")
 wp_job() {  # what, text block; writes UTF-8 with byte-order mark
-  printf '\xEF\xBB\xBFhost|%s\r\nuser|%s\r\npw|%s\r\nwhat|%s\r\nfn|%s\r\nTXT_ANF%sTXT_END\r\n' \
-    "$wp" "$wp_user" "$wp_password" "$1" "$work/ergebnis.txt" "$2" >"$work/auftrag.txt"
+  printf '%s' "$2" | "$bin/write_job" --bom "$wp" "$wp_user" "$wp_password" "$1" "$work/ergebnis.txt" --text >"$work/auftrag.txt"
   echo "$work/auftrag.txt"
 }
 
