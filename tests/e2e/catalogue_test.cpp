@@ -238,10 +238,10 @@ TEST(CatalogueOverHttps, EveryHandshakeButTheFirstResumesTheSession) {
   Article other = wine;
   other.pANR = "4712";
   other.pname = "Wein 4712";
-  testsupport::WriteAll(folder.File("artikel1.txt"), "host|" + shop.WcBase() + "\r\nuser|" + options.consumerKey +
-                                                          "\r\npw|" + options.consumerSecret + "\r\nwhat|PRODAnl\r\nfn|" +
-                                                          folder.File("ergebnis.txt") + "\r\n" +
-                                                          testsupport::ArticleBlocks({wine, other}));
+  testsupport::WriteAll(folder.File("artikel1.txt"),
+                        jobwriter::KeyLinesText({shop.WcBase(), options.consumerKey, options.consumerSecret, "PRODAnl",
+                                                 folder.File("ergebnis.txt")}) +
+                            jobwriter::ArticleBlocks({wine, other}));
   testsupport::ProgramRun run{testsupport::BinaryPath("brixolt"), {"-fn:=" + folder.File("artikel|||.txt")}};
   run.environment = {{"SSL_CERT_FILE", certificate.certificateFile}};
   const auto result = testsupport::Run(run);
