@@ -15,6 +15,8 @@ using testshop::Json;
 
 class CatalogueTest : public testsupport::ShopJobTest {
  protected:
+  using ShopJobTest::ShopJobTest;
+
   testsupport::ProgramResult Upload(const std::vector<Article>& articles) {
     WriteJob("artikel1.txt", {shop.WcBase(), ConsumerKey(), ConsumerSecret(), "PRODAnl",
                               jobwriter::ArticleBlocks(articles)});
@@ -64,7 +66,7 @@ TEST_F(CatalogueTest, NewCategoriesCostACreationAndAnUpdateWithTheExactBody) {
   const auto log = shop.Log();
   // The paths end in "/", which never reaches the wire.
   EXPECT_EQ(log.at(0).target, "/wp-json/wc/v3/products/categories?per_page=100");
-  EXPECT_EQ(log.at(1).target, "/wp-json/wc/v3/products?per_page=100&page=1");
+  EXPECT_EQ(log.at(1).target, "/wp-json/wc/v3/products?per_page=100&page=1&orderby=id&order=asc");
   std::vector<std::string> bodies;
   for (const auto& r : log) {
     if (r.target.starts_with("/wp-json/wc/v3/products/categories") && r.method != "GET") bodies.push_back(r.method + " " + r.body);
@@ -252,6 +254,48 @@ TEST(CatalogueOverHttps, EveryHandshakeButTheFirstResumesTheSession) {
   const testshop::TlsHandshakes handshakes = shop.Handshakes();
   EXPECT_EQ(handshakes.completed, exchanges);
   EXPECT_EQ(handshakes.resumed, exchanges - 1);
+}
+
+// A shop whose database gives products of the same second in a different
+// order on every page request, as MySQL does.
+class UnstableOrderCatalogueTest : public CatalogueTest {
+ protected:
+  static testshop::Options Unstable() {
+    testshop::Options options;
+    options.unstableDateOrder = true;
+    return options;
+  }
+  UnstableOrderCatalogueTest() : CatalogueTest(Unstable()) {}
+};
+
+TEST_F(UnstableOrderCatalogueTest, ProductsOfTheSameSecondAreEachReadOnce) {
+  // 150 products made by one import in the same second, each named by the job.
+  Json seed = Json::parse(R"({"categories":[{"id":15,"name":"Unkategorisiert"}],"products":[]})");
+  std::vector<Article> articles;
+  for (int i = 1; i <= 150; ++i) {
+    const std::string anr = "W" + std::to_string(1000 + i);
+    seed["products"].push_back({{"id", 100 + i}, {"name", anr}, {"sku", anr}, {"date_created", "2026-12-12T13:39:25"}});
+    articles.push_back(Wine(anr, "Italien", "Rotwein"));
+  }
+  shop.Seed(seed);
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    shop.ClearLog();
+    const auto result = Upload(articles);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(Outcome(), "OK\r\n");
+    int productWrites = 0;
+    for (const auto& w : Writes()) {
+      if (w.find("/wp-json/wc/v3/products/categories") != std::string::npos) continue;
+      // Every product is found: none is created again, none deleted.
+      EXPECT_TRUE(w.starts_with("PUT /wp-json/wc/v3/products/")) << w;
+      ++productWrites;
+    }
+    EXPECT_EQ(productWrites, 150);
+    const Json products = shop.Products();
+    EXPECT_EQ(products.size(), 150u);
+    for (const auto& p : products) EXPECT_EQ(p["name"], "Wein " + p["sku"].get<std::string>());
+  }
 }
 
 }  // namespace

@@ -148,8 +148,8 @@ TEST_F(MediaTest, ALibraryOfAHundredIsReadToItsEndWithoutError) {
   EXPECT_EQ(ReadAll(outcome), "OK\r\n");
   Strings reads;
   for (const auto& request : shop.Log()) reads.push_back(request.method + " " + request.target);
-  EXPECT_EQ(reads, (Strings{"GET /wp-json/wp/v2/media?per_page=100&page=1",
-                            "GET /wp-json/wp/v2/media?per_page=100&page=2"}));
+  EXPECT_EQ(reads, (Strings{"GET /wp-json/wp/v2/media?per_page=100&page=1&orderby=id&order=desc",
+                            "GET /wp-json/wp/v2/media?per_page=100&page=2&orderby=id&order=desc"}));
 }
 
 TEST_F(MediaTest, AWrongPasswordChangesNothingAndEndsWithError) {

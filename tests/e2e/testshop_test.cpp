@@ -363,6 +363,68 @@ TEST_F(TestShopCatalogueTest, PagingPastTheEnd) {
   EXPECT_EQ(Body(result)["code"], "rest_invalid_param");
 }
 
+// 18 products and 18 pictures of the same second, ids 100 to 117.
+Json SameSecondSeed() {
+  Json seed = Json::parse(R"({"products":[],"media":[]})");
+  for (int id = 100; id < 118; ++id) {
+    seed["products"].push_back({{"id", id}, {"sku", std::to_string(id)}, {"date_created", "2026-12-12T13:39:25"}});
+    seed["media"].push_back({{"id", id}, {"file", "2026/12/" + std::to_string(id) + ".jpg"},
+                             {"date", "2026-12-12T13:39:25"}});
+  }
+  return seed;
+}
+
+// The ids of pages 1 and 2 of ten, as the shop lists them.
+std::vector<long long> TwoPages(httplib::Client& client, const std::string& list, const std::string& order) {
+  std::vector<long long> ids;
+  for (const char* page : {"1", "2"}) {
+    const auto result = client.Get(list + "?per_page=10&page=" + page + order);
+    EXPECT_TRUE(result);
+    if (!result) return ids;
+    EXPECT_EQ(result->status, 200) << result->body;
+    for (const auto& item : Json::parse(result->body)) ids.push_back(item["id"].get<long long>());
+  }
+  return ids;
+}
+
+std::vector<long long> Ids(long long first, long long last) {
+  std::vector<long long> ids;
+  for (long long id = first; first <= last ? id <= last : id >= last; first <= last ? ++id : --id) ids.push_back(id);
+  return ids;
+}
+
+TEST(TestShopListOrder, SameSecondItemsMoveBetweenPagesUnlessTheListIsOrderedById) {
+  for (const bool unstable : {false, true}) {
+    testshop::Options options;
+    options.unstableDateOrder = unstable;
+    TestShop shop(options);
+    shop.Seed(SameSecondSeed());
+    shop.Start();
+    httplib::Client client("127.0.0.1", shop.Port());
+    client.set_basic_auth(options.wpUser.c_str(), options.applicationPassword.c_str());
+    for (const std::string list : {"/wp-json/wc/v3/products", "/wp-json/wp/v2/media"}) {
+      SCOPED_TRACE(list + (unstable ? ", unstable" : ", stable"));
+      // The default order: by date, newest first.
+      std::vector<long long> byDate = TwoPages(client, list, "");
+      if (unstable) {
+        // Page 2 takes the same second's items the other way round: its 8
+        // are among page 1's 10, and 8 items are never listed.
+        EXPECT_EQ(byDate, (std::vector<long long>{117, 116, 115, 114, 113, 112, 111, 110, 109, 108,
+                                                  110, 111, 112, 113, 114, 115, 116, 117}));
+      } else {
+        EXPECT_EQ(byDate, Ids(117, 100));
+      }
+      EXPECT_EQ(TwoPages(client, list, "&orderby=id&order=asc"), Ids(100, 117));
+      EXPECT_EQ(TwoPages(client, list, "&orderby=id&order=desc"), Ids(117, 100));
+      EXPECT_EQ(TwoPages(client, list, "&orderby=id"), Ids(117, 100));
+      const auto wrong = client.Get(list + "?orderby=nummer");
+      ASSERT_TRUE(wrong);
+      EXPECT_EQ(wrong->status, 400);
+      EXPECT_EQ(Json::parse(wrong->body)["code"], "rest_invalid_param");
+    }
+  }
+}
+
 TEST_F(TestShopCatalogueTest, UploadsKeepTheirNameOrGetANumber) {
   auto client = Client(AppPassword());
   const httplib::Headers named = {{"Content-Disposition", "attachment; filename=4711.jpg"}};

@@ -20,6 +20,8 @@ struct JobLines {
 
 class ShopJobTest : public ::testing::Test {
  protected:
+  ShopJobTest() = default;
+  explicit ShopJobTest(testshop::Options options) : shop(std::move(options)) {}
   void SetUp() override { shop.Start(); }
 
   std::string ConsumerKey() const { return shop.GetOptions().consumerKey; }

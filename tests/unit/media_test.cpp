@@ -196,7 +196,8 @@ TEST_F(PictureRuns, ReadsTheLibraryUntilAPageIsNotFullAndTakesThePageAfterTheEnd
   form.LHinw.Set("Einlesen der Bildinfos");
   auto table = std::make_unique<TWPAllPics>();
   for (int page = 1; page <= 5; ++page) EXPECT_TRUE(WooGetBilder(form.access(), form.ShopGes, *table, page));
-  EXPECT_EQ(Urls(), (Strings{"GET /media?per_page=100&page=1", "GET /media?per_page=100&page=2"}));
+  EXPECT_EQ(Urls(), (Strings{"GET /media?per_page=100&page=1&orderby=id&order=desc",
+                             "GET /media?per_page=100&page=2&orderby=id&order=desc"}));
   EXPECT_EQ(table->total, 100);
   EXPECT_EQ(table->pic[100].filename, "100.jpg");
   EXPECT_EQ(form.LHinw.Text(), "Einlesen der Bildinfos");

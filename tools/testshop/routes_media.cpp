@@ -1,6 +1,7 @@
 // /wp/v2/media: list, read, upload from the raw body, delete.
 #include "testshop/auth.h"
 #include "testshop/image_info.h"
+#include "testshop/list_order.h"
 #include "testshop/media_store.h"
 #include "testshop/resources.h"
 #include "testshop/router.h"
@@ -126,9 +127,7 @@ RestResponse ListMedia(const RestRequest& request, ShopContext& context) {
   const Paging paging = ReadPaging(request, 10);
   std::vector<const MediaItem*> chosen;
   for (const auto& item : context.state.media) chosen.push_back(&item);
-  std::stable_sort(chosen.begin(), chosen.end(), [](const MediaItem* a, const MediaItem* b) {
-    return a->created != b->created ? a->created > b->created : a->id > b->id;
-  });
+  SortList(chosen, ReadListOrder(request), context);
   const auto pages = (static_cast<long long>(chosen.size()) + paging.perPage - 1) / paging.perPage;
   if (paging.page > pages && !chosen.empty()) {
     return RestError(400, "rest_post_invalid_page_number",
@@ -301,7 +300,10 @@ MediaItem MediaFromSeed(const Json& seed, const ShopContext& context) {
 }
 
 void AddMediaRoutes(Router& router) {
-  router.Add("GET", R"(/wp/v2/media)", PagingRules(), ListMedia);
+  router.Add("GET", R"(/wp/v2/media)",
+             WithListOrderRules(PagingRules(), {"author", "date", "id", "include", "modified", "parent", "relevance",
+                                                "slug", "include_slugs", "title"}),
+             ListMedia);
   router.Add("POST", R"(/wp/v2/media)", {}, UploadMedia);
   router.Add("GET", R"(/wp/v2/media/(\d+))", {}, GetMedia);
   router.Add("DELETE", R"(/wp/v2/media/(\d+))", {Rule("force", ParamRule::Type::Boolean)}, DeleteMedia);

@@ -1,6 +1,7 @@
 // /wc/v3/products: list, read, create, update (with pictures fetched from
 // their addresses), delete.
 #include "testshop/image_fetch.h"
+#include "testshop/list_order.h"
 #include "testshop/media_store.h"
 #include "testshop/resources.h"
 #include "testshop/router.h"
@@ -319,9 +320,7 @@ RestResponse ListProducts(const RestRequest& request, ShopContext& context) {
     if (!sku.empty() && product.sku != sku) continue;
     chosen.push_back(&product);
   }
-  std::stable_sort(chosen.begin(), chosen.end(), [](const Product* a, const Product* b) {
-    return a->created != b->created ? a->created > b->created : a->id > b->id;
-  });
+  SortList(chosen, ReadListOrder(request), context);
   RestResponse response;
   response.body = Json::array();
   const auto first = static_cast<std::size_t>((paging.page - 1) * paging.perPage);
@@ -368,7 +367,8 @@ std::vector<ParamRule> WriteRules() {
 }
 
 std::vector<ParamRule> ListRules() {
-  auto rules = PagingRules();
+  auto rules = WithListOrderRules(PagingRules(), {"date", "modified", "id", "include", "title", "slug", "price",
+                                                  "popularity", "rating", "menu_order"});
   rules.push_back(Rule("sku", ParamRule::Type::String));
   return rules;
 }

@@ -89,6 +89,7 @@ struct ShopState {
   long long nextTermId = 16;
   long long nextOrderItemId = 1;
   long long defaultCategoryId = 15;
+  unsigned long long dateListRequests = 0;  // lists sorted by date so far
 
   long long NewPostId() { return nextPostId++; }
   long long NewTermId() { return nextTermId++; }

@@ -60,6 +60,10 @@ struct Options {
   std::function<std::chrono::system_clock::time_point()> clock;
   // How long the shop waits for a product picture it fetches from an address.
   std::chrono::milliseconds imageFetchTimeout{3000};
+  // Lists in the default order (by date) give products and pictures of the
+  // same second in an order that changes from one request to the next, as
+  // the real shop's database does. Off: the id decides among them.
+  bool unstableDateOrder = false;
 };
 
 // A request as it arrived. The request line and the header lines are taken

@@ -121,6 +121,10 @@ void WooGetArtikel(ShopAccess& access, const TShopGes& ShopGes, TWPAllArtikel& W
   frame.SetResource("/products/");
   frame.AddParameter("per_page", "100");
   frame.AddParameter("page", std::to_string(page));
+  // The shop's default order (by date) mixes products of the same second
+  // differently from page to page.
+  frame.AddParameter("orderby", "id");
+  frame.AddParameter("order", "asc");
   frame.SetMethod(Method::GET);
   const RestAnswer answer = frame.Execute();
   const platform::JsonValue& list = platform::ExpectArray(answer.Json(), answer.Json());

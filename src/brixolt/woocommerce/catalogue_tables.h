@@ -38,7 +38,7 @@ struct TWPAllArtikel {
 
 // 0, or -1 when the shop refused (the table stays as it was).
 int WooGetKategorien(ShopAccess& access, const TShopGes& ShopGes, TWPAllKats& WPAllKats);
-// One page of 100; does nothing unless every earlier page was full.
+// One page of 100 in id order; does nothing unless every earlier page was full.
 void WooGetArtikel(ShopAccess& access, const TShopGes& ShopGes, TWPAllArtikel& WPAllArtikel,
                    const TWPAllKats& WPAllKats, int page);
 
