@@ -49,13 +49,14 @@ bool CatalogueUpload::Pass(Step step) {
     if (form_.abbrechen) return false;
     window.SetProgressPosition(i);
     window.ShowProgress(true);
-    if (!step(shop_.artikel[static_cast<std::size_t>(i)])) break;
+    if (!step(i, shop_.artikel[static_cast<std::size_t>(i)])) break;
   }
   return true;
 }
 
 bool CatalogueUpload::CategoryPass() {
-  return Pass([this](const TShopartikel& artikel) {
+  Unterkatid.assign(static_cast<std::size_t>(shop_.total) + 1, 0);
+  return Pass([this](int i, const TShopartikel& artikel) {
     HKatid = 0;
     KatPos = TryToInt(artikel.KPOS).value_or(0);
     HKatPos = TryToInt(artikel.HKPOS).value_or(0);
@@ -69,6 +70,7 @@ bool CatalogueUpload::CategoryPass() {
       const std::string subName = katname;
       if (!mainName.empty()) HKatid = SucheOderLegeanKat(mainName, 0, KatPos, HKatPos, Hkatname, Hkatslug);
       katid = SucheOderLegeanKat(subName, HKatid, KatPos, HKatPos, katname, katslug);
+      Unterkatid[static_cast<std::size_t>(i)] = katid;
     } catch (const ShopRefusal& refusal) {
       throw ShopRefusal("Artikel \"" + artikel.pANR + "\": " + refusal.what());
     }
@@ -77,7 +79,7 @@ bool CatalogueUpload::CategoryPass() {
 }
 
 bool CatalogueUpload::ProductPass() {
-  return Pass([this](const TShopartikel& artikel) {
+  return Pass([this](int, const TShopartikel& artikel) {
     form_.SetField(platform::JobField::eZus, form_.eZus, artikel.pANR);
     form_.ShowStatus("bearbeite " + artikel.pANR);
     ShowPicture(artikel.picPath);
@@ -119,8 +121,11 @@ int CatalogueUpload::SucheOderLegeanArtikel(const std::string& anr) {
   } catch (const ShopRefusal& refusal) {
     throw ShopRefusal("Artikel \"" + anr + "\": " + refusal.what());
   }
-  int result = WooPutArtikel(access_, shop_, *WPAllKats, anr, id, false);
-  if (result == -2) result = WooPutArtikel(access_, shop_, *WPAllKats, anr, id, true);
+  // The body is built from the first article of that number.
+  const auto index = static_cast<std::size_t>(SucheShopartikel(shop_, anr));
+  const int Katid = index < Unterkatid.size() ? Unterkatid[index] : 0;
+  int result = WooPutArtikel(access_, shop_, *WPAllKats, anr, id, false, Katid);
+  if (result == -2) result = WooPutArtikel(access_, shop_, *WPAllKats, anr, id, true, Katid);
   return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "brixolt/branches.h"
 #include "brixolt/woocommerce/catalogue_tables.h"
@@ -41,6 +42,8 @@ class CatalogueUpload {
   ShopAccess& access_;
   int HKatid = 0, katid = 0, HKatPos = 0, KatPos = 0;
   std::string Hkatname, katname, Hkatslug, katslug;
+  // Per article: the id the category pass got for its sub-category.
+  std::vector<int> Unterkatid;
 };
 
 }  // namespace brixolt

@@ -256,6 +256,29 @@ TEST(CatalogueOverHttps, EveryHandshakeButTheFirstResumesTheSession) {
   EXPECT_EQ(handshakes.resumed, exchanges - 1);
 }
 
+TEST_F(CatalogueTest, ACategoryTheShopStoresCleanedUpStillLinksItsProducts) {
+  // The shop trims a term name and folds its blanks; the article's spelling
+  // then names no row of the category table.
+  const std::vector<Article> articles = {Wine("1", "Italien", "Barolo "), Wine("2", "Frankreich", "Rosé  Wein")};
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const auto result = Upload(articles);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(Outcome(), "OK\r\n");
+    const Json barolo = Category("Barolo"), rose = Category("Rosé Wein");
+    ASSERT_FALSE(barolo.is_null());
+    ASSERT_FALSE(rose.is_null());
+    EXPECT_EQ(barolo["parent"], Category("Italien")["id"]);
+    for (const auto& [sku, category] : {std::pair{"1", barolo}, std::pair{"2", rose}}) {
+      const Json linked = ProductBySku(sku)["categories"];
+      ASSERT_EQ(linked.size(), 1u) << sku;
+      EXPECT_EQ(linked[0]["id"], category["id"]) << sku;
+    }
+    EXPECT_EQ(shop.Products().size(), 2u);
+    EXPECT_EQ(shop.Categories().size(), 5u);  // Unkategorisiert, two main and two sub-categories
+  }
+}
+
 // A shop whose database gives products of the same second in a different
 // order on every page request, as MySQL does.
 class UnstableOrderCatalogueTest : public CatalogueTest {

@@ -282,6 +282,8 @@ TEST_F(TestShopCatalogueTest, CategoryCreateAndExistingName) {
       {R"({ "name":"Gr\u00fcner Veltliner & Gew\u00fcrztraminer", "parent":"16" })",
        "Gr\u00fcner Veltliner &amp; Gew\u00fcrztraminer", "gruener-veltliner-gewuerztraminer"},
       {R"({ "name":"Ros\u00e9 &amp; S\u00fc\u00dfwein" })", "Ros\u00e9 &amp; S\u00fc\u00dfwein", "rose-suesswein"},
+      // Trimmed, runs of blanks folded.
+      {R"({ "name":"  Barolo \t\n Riserva\u000b ", "parent":"16" })", "Barolo Riserva", "barolo-riserva"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
@@ -291,6 +293,14 @@ TEST_F(TestShopCatalogueTest, CategoryCreateAndExistingName) {
     EXPECT_EQ(Body(result)["name"], Json::parse(std::string("\"") + c.name + "\""));
     EXPECT_EQ(Body(result)["slug"], c.slug);
   }
+  // The name as sent is not the name stored, but it names the same category.
+  result = client.Post("/wp-json/wc/v3/products/categories", twoTypes, "name=Barolo%20%20Riserva%20&parent=16", "");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(Body(result)["code"], "term_exists");
+  EXPECT_EQ(Body(result)["data"]["resource_id"], shop.Categories().back()["id"]);
+  result = client.Put("/wp-json/wc/v3/products/categories/17", R"({ "name":" Wei\u00df  Wein " })", "application/json");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(Body(result)["name"], "Wei\u00df Wein");
   result = client.Put("/wp-json/wc/v3/products/categories/17", R"({ "name":"Wei\u00df", "slug":"Wei\u00df &amp; Gr\u00fcn" })",
                       "application/json");
   ASSERT_TRUE(result);

@@ -168,8 +168,27 @@ TEST(ProductWrites, BodyPiecesInOrder) {
   const std::string inStock = ArtikelBody(a, *categories, false);
   EXPECT_NE(inStock.find("\"stock_status\": \"instock\""), std::string::npos);
   EXPECT_NE(inStock.find("\"menu_order\": \"7\""), std::string::npos);
-  a.pKat = "Unbekannt";
-  EXPECT_NE(ArtikelBody(a, *categories, false).find("[ {\"id\" : }]"), std::string::npos);
+}
+
+TEST(ProductWrites, CategoryIdFromTheTableElseFromTheCategoryPass) {
+  const auto categories = Categories(kCategories);
+  TShopartikel a;
+  const struct {
+    std::string pKat;
+    int katid;  // what the category pass got
+    std::string piece;
+  } cases[] = {
+      {"Rotwein", 0, "[ {\"id\" : 21}]"},
+      {"Rotwein", 99, "[ {\"id\" : 21}]"},     // the first row of that name still wins
+      {"Barolo ", 57, "[ {\"id\" : 57}]"},     // stored by the shop as "Barolo"
+      {"Unbekannt", 0, "[ {\"id\" : }]"},     // no id at all: the shop refuses the body
+  };
+  for (const auto& c : cases) {
+    a.pKat = c.pKat;
+    EXPECT_NE(ArtikelBody(a, *categories, false, c.katid).find("  \"categories\":   " + c.piece + "  ,\r\n"),
+              std::string::npos)
+        << c.pKat << " " << c.katid;
+  }
 }
 
 TEST(ProductWrites, ArticleLookupIsExact) {

@@ -12,6 +12,9 @@
 namespace testshop {
 namespace {
 
+// What PHP's trim() removes (but for NUL, which a C string cannot hold).
+constexpr const char* kPhpTrim = " \t\n\r\v";
+
 // One character of a UTF-8 text: its code point and its bytes.
 struct Utf8Char {
   unsigned codePoint;
@@ -345,7 +348,7 @@ std::string SanitizeTextField(const std::string& input) {
       collapsed += c;
     }
   }
-  text = Trim(collapsed, " ");
+  text = Trim(collapsed, kPhpTrim);
   bool found = false;
   for (std::size_t i = 0; i + 2 < text.size();) {
     if (text[i] == '%' && IsHex(text[i + 1]) && IsHex(text[i + 2])) {
@@ -362,7 +365,7 @@ std::string SanitizeTextField(const std::string& input) {
       if (c == ' ' && !single.empty() && single.back() == ' ') continue;
       single += c;
     }
-    text = Trim(single, " ");
+    text = Trim(single, kPhpTrim);
   }
   return text;
 }

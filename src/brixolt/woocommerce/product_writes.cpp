@@ -20,7 +20,7 @@ int SucheShopartikel(const TShopGes& ShopGes, const std::string& anr) {
   return 0;
 }
 
-std::string ArtikelBody(const TShopartikel& a, const TWPAllKats& WPAllKats, bool ohneBild) {
+std::string ArtikelBody(const TShopartikel& a, const TWPAllKats& WPAllKats, bool ohneBild, int Katid) {
   std::string inner = Line("sku", a.pANR) + Line("name", QuoteToApos(a.pname)) + "\"slug\": \"\",\r\n";
   const bool soldOut = inner.find("AUSVERKAUFT") != std::string::npos ||
                        inner.find("VERGRIFFEN") != std::string::npos ||
@@ -40,7 +40,7 @@ std::string ArtikelBody(const TShopartikel& a, const TWPAllKats& WPAllKats, bool
   }
   TWPKategorie category;
   int row = 0;
-  SucheKatName(a.pKat, WPAllKats, category, row);
+  if (!SucheKatName(a.pKat, WPAllKats, category, row) && Katid != 0) category.id = std::to_string(Katid);
   inner += "  \"categories\":   [ {\"id\" : " + category.id + "}]  ,\r\n";
   inner += " \"dimensions\": { " + JsonFeld("height", a.pppl) + "," + JsonFeld("width", a.flwid) + "   } ";
   return " {" + inner + " } ";
@@ -67,12 +67,12 @@ void WooPostArtikel(ShopAccess& access, const TShopGes& ShopGes, const std::stri
 }
 
 int WooPutArtikel(ShopAccess& access, const TShopGes& ShopGes, const TWPAllKats& WPAllKats, const std::string& anr,
-                  int id, bool ohneBild) {
+                  int id, bool ohneBild, int Katid) {
   const int index = SucheShopartikel(ShopGes, anr);
   const TShopartikel& artikel = index != 0 ? ShopGes.artikel[static_cast<std::size_t>(index)] : kNoArticle;
   RestFrame frame(access, ShopGes);
   frame.SetResource("/products/" + std::to_string(id));
-  frame.AddBody(ArtikelBody(artikel, WPAllKats, ohneBild), "application/json");
+  frame.AddBody(ArtikelBody(artikel, WPAllKats, ohneBild, Katid), "application/json");
   frame.SetMethod(Method::PUT);
   const RestAnswer answer = frame.Execute();
   const platform::JsonValue& reply = platform::ExpectObject(answer.Json(), answer.Json());
