@@ -279,6 +279,21 @@ TEST_F(CatalogueTest, ACategoryTheShopStoresCleanedUpStillLinksItsProducts) {
   }
 }
 
+TEST_F(CatalogueTest, AStatusOf500ShowsTheShopsCause) {
+  shop.Seed(Json::parse(R"({"categories":[{"id":15,"name":"Unkategorisiert"},{"id":30,"name":"Frankreich"},
+                                          {"id":31,"name":"Rotwein","parent":30}]})"));
+  // "Rotwein " is a new category under "Italien"; its update asks for the
+  // slug "rotwein", which the other one holds.
+  const auto result = Upload({Wine("1", "Frankreich", "Rotwein"), Wine("2", " Italien ", "Rotwein ")});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_FALSE(Outcome().has_value());
+  EXPECT_NE(result.standardError.find("Der Shop antwortet mit HTTP-Status 500 (Internal Server Error): duplicate_term_slug "
+                                      "– Die Titelform „rotwein“ wird bereits von einem anderen Begriff "
+                                      "verwendet.\n"),
+            std::string::npos)
+      << result.standardError;
+}
+
 // A shop whose database gives products of the same second in a different
 // order on every page request, as MySQL does.
 class UnstableOrderCatalogueTest : public CatalogueTest {

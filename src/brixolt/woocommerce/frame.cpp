@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "brixolt/woocommerce/server_error.h"
 #include "platform/text.h"
 
 namespace brixolt {
@@ -218,9 +219,8 @@ RestAnswer RestFrame::Execute() {
     throw std::runtime_error(std::string("REST-Anforderung fehlgeschlagen: ") + error.what());
   }
   if (response.status >= 500) {
-    std::string message = "Der Shop antwortet mit HTTP-Status " + std::to_string(response.status);
-    if (!response.statusText.empty()) message += " (" + response.statusText + ")";
-    throw std::runtime_error(message + ".");
+    throw std::runtime_error(ServerErrorText(response.status, response.statusText,
+                                             DecodeBody(std::move(response.body), response.contentType)));
   }
   RestAnswer answer;
   answer.status = response.status;
