@@ -7,10 +7,13 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace platform {
+
+struct HttpResponse;
 
 struct HttpRequest {
   std::string method = "GET";
@@ -28,6 +31,11 @@ struct HttpRequest {
   std::uint64_t maxBodyBytes = 0;
   // Called as bytes arrive; returning false abandons the exchange.
   std::function<bool(std::uint64_t received)> onProgress;
+  // When set, the body is handed over here as it arrives instead of being
+  // kept in HttpResponse::body, so that a large answer is never held whole.
+  // `head` is the answer the bytes belong to, without its body. Returning
+  // false abandons the exchange.
+  std::function<bool(const HttpResponse& head, std::string_view bytes)> onBody;
 };
 
 struct HttpResponse {
@@ -35,6 +43,7 @@ struct HttpResponse {
   std::string statusText;
   std::string contentType;
   std::string body;
+  std::int64_t declaredLength = -1;  // Content-Length; -1 when not given
 };
 
 // The exchange did not complete: no connection, TLS, time-out, abandoned.

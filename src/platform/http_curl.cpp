@@ -97,6 +97,7 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
     exchange.response.statusText.clear();
     exchange.response.contentType.clear();
     exchange.response.body.clear();
+    exchange.response.declaredLength = -1;
     exchange.received = 0;
     exchange.reserved = false;
     const auto codeStart = line.find(' ');
@@ -140,18 +141,37 @@ void MakeRoom(std::string& body, std::size_t more, std::uint64_t limit) {
   body.reserve(static_cast<std::size_t>(std::min(wanted, limit)));
 }
 
+// The caller's sink takes the bytes; it learns the answer's head with the first.
+bool HandOver(Exchange& exchange, std::string_view bytes) {
+  if (exchange.received == 0) {
+    long status = 0;
+    curl_easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &status);
+    exchange.response.status = static_cast<int>(status);
+    curl_off_t declared = -1;
+    if (curl_easy_getinfo(exchange.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) != CURLE_OK) declared = -1;
+    exchange.response.declaredLength = declared;
+  }
+  if (exchange.request->onBody(exchange.response, bytes)) return true;
+  exchange.abandoned = true;
+  return false;
+}
+
 std::size_t OnBodyBytes(char* data, std::size_t size, std::size_t count, void* user) {
   auto& exchange = *static_cast<Exchange*>(user);
   const std::size_t length = size * count;
   const std::uint64_t limit = exchange.request->maxBodyBytes;
-  if (limit > 0 && exchange.response.body.size() + length > limit) {
+  if (limit > 0 && exchange.received + length > limit) {
     exchange.tooLarge = true;
     return CURL_WRITEFUNC_ERROR;
   }
   try {
-    if (!exchange.reserved) ReserveForDeclaredLength(exchange);
-    MakeRoom(exchange.response.body, length, limit);
-    exchange.response.body.append(data, length);
+    if (exchange.request->onBody) {
+      if (!HandOver(exchange, std::string_view(data, length))) return CURL_WRITEFUNC_ERROR;
+    } else {
+      if (!exchange.reserved) ReserveForDeclaredLength(exchange);
+      MakeRoom(exchange.response.body, length, limit);
+      exchange.response.body.append(data, length);
+    }
   } catch (const std::bad_alloc&) {
     exchange.outOfMemory = true;
     return CURL_WRITEFUNC_ERROR;
@@ -313,6 +333,10 @@ class CurlTransport final : public Transport {
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     exchange.response.status = static_cast<int>(status);
+    curl_off_t declared = -1;
+    if (curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK && declared >= 0) {
+      exchange.response.declaredLength = declared;
+    }
     return std::move(exchange.response);
   }
 

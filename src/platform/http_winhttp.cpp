@@ -218,7 +218,8 @@ class WinHttpTransport final : public Transport {
     response.status = static_cast<int>(status);
     response.statusText = Narrow(QueryText(h, WINHTTP_QUERY_STATUS_TEXT));
     response.contentType = Narrow(QueryText(h, WINHTTP_QUERY_CONTENT_TYPE));
-    ReadBody(h, request, response.body, readMs);
+    response.declaredLength = DeclaredLength(h);
+    ReadBody(h, request, response, readMs);
     return response;
   }
 
@@ -246,20 +247,27 @@ class WinHttpTransport final : public Transport {
     body.reserve(static_cast<std::size_t>(std::min(wanted, limit)));
   }
 
-  static void ReadBody(HINTERNET h, const HttpRequest& request, std::string& body, int readMs) {
+  // Content-Length as a 64-bit number: WinHTTP's own number form stops at 4 GiB.
+  static std::int64_t DeclaredLength(HINTERNET h) {
+    const std::wstring text = QueryText(h, WINHTTP_QUERY_CONTENT_LENGTH);
+    if (text.empty() || text.size() > 18) return -1;
+    std::int64_t length = 0;
+    for (wchar_t c : text) {
+      if (c < L'0' || c > L'9') return -1;
+      length = length * 10 + (c - L'0');
+    }
+    return length;
+  }
+
+  static void ReadBody(HINTERNET h, const HttpRequest& request, HttpResponse& response, int readMs) {
     const std::uint64_t limit = request.maxBodyBytes;
+    const std::int64_t declared = response.declaredLength;
+    if (limit > 0 && declared > 0 && static_cast<std::uint64_t>(declared) > limit) TooLarge(request);
     // A declared length lets the body be held once instead of growing.
-    DWORD declared = 0;
-    DWORD size = sizeof declared;
-    if (WinHttpQueryHeaders(h, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
-                            &declared, &size, WINHTTP_NO_HEADER_INDEX) &&
-        declared > 0) {
-      if (limit > 0 && declared > limit) TooLarge(request);
-      if (declared <= (1u << 31)) {
-        try {
-          body.reserve(declared);
-        } catch (const std::bad_alloc&) {
-        }
+    if (!request.onBody && declared > 0 && declared <= (std::int64_t{1} << 31)) {
+      try {
+        response.body.reserve(static_cast<std::size_t>(declared));
+      } catch (const std::bad_alloc&) {
       }
     }
     std::uint64_t received = 0;
@@ -269,11 +277,17 @@ class WinHttpTransport final : public Transport {
       if (!WinHttpReadData(h, buffer, sizeof buffer, &read)) Fail(readMs);
       if (read == 0) return;
       if (limit > 0 && received + read > limit) TooLarge(request);
-      try {
-        MakeRoom(body, read, limit);
-        body.append(buffer, read);
-      } catch (const std::bad_alloc&) {
-        throw TransportError("Nicht genug Speicher für die Antwort des Servers.");
+      if (request.onBody) {
+        if (!request.onBody(response, std::string_view(buffer, read))) {
+          throw TransportError("Die Übertragung wurde abgebrochen.");
+        }
+      } else {
+        try {
+          MakeRoom(response.body, read, limit);
+          response.body.append(buffer, read);
+        } catch (const std::bad_alloc&) {
+          throw TransportError("Nicht genug Speicher für die Antwort des Servers.");
+        }
       }
       received += read;
       if (!Progress(request, received)) throw TransportError("Die Übertragung wurde abgebrochen.");

@@ -436,6 +436,63 @@ TEST(CurlTransport, GivesUpAnAnswerBeyondTheBound) {
   }
 }
 
+TEST(CurlTransport, HandsTheBodyToASinkAsItArrivesWithTheHeadOfItsAnswer) {
+  std::string payload(3 << 20, 'x');
+  for (std::size_t i = 0; i < payload.size(); i += 4093) payload[i] = static_cast<char>('a' + i % 26);
+  LocalServer local;
+  local.server.Get("/datei", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(payload, "application/octet-stream");
+  });
+  local.server.Get("/fehlt", [&](const httplib::Request&, httplib::Response& res) {
+    res.status = 404;
+    res.set_content("nicht da", "text/plain");
+  });
+  local.server.Get("/alt", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect("/datei", 302); });
+  local.Start();
+
+  const struct {
+    const char* path;
+    int status;
+    std::int64_t declared;
+    std::string bytes;
+  } cases[] = {
+      {"/datei", 200, static_cast<std::int64_t>(payload.size()), payload},
+      {"/alt", 200, static_cast<std::int64_t>(payload.size()), payload},  // the redirect's own body stays out
+      {"/fehlt", 404, 8, "nicht da"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string sunk;
+    std::size_t pieces = 0;
+    HttpRequest request;
+    request.url = local.Url(c.path);
+    request.onBody = [&](const HttpResponse& head, std::string_view bytes) {
+      EXPECT_EQ(head.status, c.status);
+      EXPECT_EQ(head.declaredLength, c.declared);
+      EXPECT_TRUE(head.body.empty());
+      sunk.append(bytes);
+      ++pieces;
+      return true;
+    };
+    const HttpResponse response = platform::MakeTransport()->Send(request);
+    EXPECT_EQ(response.status, c.status);
+    EXPECT_TRUE(response.body.empty());
+    EXPECT_EQ(sunk, c.bytes);
+    if (c.status == 200) EXPECT_GT(pieces, 1u);
+  }
+
+  // A sink that refuses ends the exchange.
+  HttpRequest request;
+  request.url = local.Url("/datei");
+  request.onBody = [](const HttpResponse&, std::string_view) { return false; };
+  try {
+    platform::MakeTransport()->Send(request);
+    ADD_FAILURE() << "not abandoned";
+  } catch (const TransportError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("abgebrochen"));
+  }
+}
+
 TEST(CurlTransport, FailsWithTheCauseWhenNobodyListens) {
   int port = 0;
   {
