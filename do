@@ -2,6 +2,7 @@
 # One entry point for a fresh Debian 12 machine:
 #   ./do demo   install what is missing, build, run a job against the test shop
 #   ./do test   install what is missing, build, run every test and check
+#   ./do realshop  the opt-in suite against a real shop (tests/realshop/README.md)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -58,6 +59,31 @@ run_tests() {
   windows_under_wine
 }
 
+# The opt-in suite against the real shop the environment names; the Windows
+# build as well when build-win is there. Without a shop: says so, ends with 0.
+real_shop() {
+  local missing=()
+  for variable in REALSHOP_URL REALSHOP_CK REALSHOP_CS REALSHOP_USER REALSHOP_APP_PASSWORD; do
+    [ -n "${!variable:-}" ] || missing+=("$variable")
+  done
+  if [ ${#missing[@]} -ne 0 ]; then
+    echo "realshop: no real shop given (missing: ${missing[*]}); nothing to do. See tests/realshop/README.md."
+    return 0
+  fi
+  install_missing
+  cmake --preset default >/dev/null
+  cmake --build --preset default --target brixolt realshop_tests -- -j"$(nproc)"
+  local failed=0
+  build/bin/realshop_tests || failed=1
+  if [ -f build-win/bin/brixolt.exe ]; then
+    echo "== The Windows build under Wine against the same shop"
+    build win
+    cmake --build --preset default --target realshop_wine_tests -- -j"$(nproc)"
+    xvfb-run -a -s "-screen 0 1024x768x24" build/bin/realshop_wine_tests || failed=1
+  fi
+  return $failed
+}
+
 case "${1:-}" in
   demo)
     install_missing
@@ -69,8 +95,11 @@ case "${1:-}" in
     build default
     run_tests
     ;;
+  realshop)
+    real_shop
+    ;;
   *)
-    echo "usage: ./do demo | ./do test" >&2
+    echo "usage: ./do demo | ./do test | ./do realshop" >&2
     exit 2
     ;;
 esac

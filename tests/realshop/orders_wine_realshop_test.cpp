@@ -1,0 +1,42 @@
+// brixolt.exe under Wine against the real shop: the order list it writes is
+// byte for byte the Linux build's.
+#include <gtest/gtest.h>
+
+#include "orders_on_real_shop.h"
+#include "wine_session.h"
+
+namespace realshop {
+namespace {
+
+class OrdersUnderWine : public OrdersOnRealShop {
+ protected:
+  // The same job, its paths as Windows sees them.
+  JobRun RunWine(const std::string& what) {
+    const std::string outcome = folder.File("ergebnis-wine.txt");
+    testsupport::WriteAll(folder.File("auftrag-wine.txt"),
+                          "\xEF\xBB\xBFhost|" + Shop().WcBase() + "\r\nuser|" + Shop().consumerKey + "\r\npw|" +
+                              Shop().consumerSecret + "\r\nwhat|" + what + "\r\nfn|" + winetest::WinPath(outcome) + "\r\n");
+    winetest::WineRun run{winetest::WindowsProgram("brixolt"),
+                          {"-fn:=" + winetest::WinPath(folder.File("auftrag-wine.txt"))}};
+    run.timeout = std::chrono::minutes(2);
+    JobRun job;
+    job.run = winetest::RunWine(run);
+    job.outcome = testsupport::ReadAll(outcome);
+    return job;
+  }
+};
+
+TEST_F(OrdersUnderWine, GetBestellungenWritesTheSameOrderListAsLinux) {
+  const auto [processing, onHold] = MakeOrders();
+  const JobRun linux = WcJob("GetBestellungen");
+  const JobRun wine = RunWine("GetBestellungen");
+  ASSERT_EQ(linux.run.exitCode, 0) << Describe(linux);
+  EXPECT_EQ(wine.run.exitCode, 0) << Describe(wine);
+  ASSERT_TRUE(linux.outcome.has_value());
+  EXPECT_NE(linux.outcome->find("Bestellung " + std::to_string(processing) + "\r\n"), std::string::npos);
+  EXPECT_NE(linux.outcome->find("Bestellung " + std::to_string(onHold) + "\r\n"), std::string::npos);
+  EXPECT_EQ(wine.outcome, linux.outcome);
+}
+
+}  // namespace
+}  // namespace realshop
