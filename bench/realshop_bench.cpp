@@ -18,7 +18,7 @@
 #include <jpeglib.h>
 
 #include "shop_rest.h"
-#include "support/article_job.h"
+#include "job_writer.h"
 #include "support/jpeg.h"
 #include "support/process.h"
 
@@ -28,7 +28,7 @@ using realshop::Answer;
 using realshop::Json;
 using realshop::Rest;
 using realshop::ShopAccess;
-using testsupport::Article;
+using jobwriter::Article;
 
 const ShopAccess* shop = nullptr;
 Rest Wc() { return Rest(shop->WcBase(), shop->consumerKey, shop->consumerSecret); }
@@ -74,8 +74,8 @@ Run Brixolt(const testsupport::TempFolder& folder, const std::string& jobName, c
   const std::string outcome = folder.File("ergebnis.txt");
   std::remove(outcome.c_str());
   const std::string fileName = jobName == "artikel|||.txt" ? "artikel1.txt" : jobName;
-  testsupport::WriteAll(folder.File(fileName), "\xEF\xBB\xBFhost|" + host + "\r\nuser|" + user + "\r\npw|" + pw +
-                                                   "\r\nwhat|" + what + "\r\nfn|" + outcome + "\r\n" + rest);
+  testsupport::WriteAll(folder.File(fileName), std::string(jobwriter::kUtf8Bom) +
+                                                   jobwriter::KeyLinesText({host, user, pw, what, outcome}) + rest);
   testsupport::ProgramRun program{testsupport::BinaryPath("brixolt"), {"-fn:=" + folder.File(jobName)}};
   program.timeout = std::chrono::minutes(40);
   const LogCount before = ReadLog();
@@ -98,12 +98,12 @@ Run Brixolt(const testsupport::TempFolder& folder, const std::string& jobName, c
 
 Run Catalogue(const testsupport::TempFolder& folder, const std::vector<Article>& articles) {
   return Brixolt(folder, "artikel|||.txt", shop->WcBase(), shop->consumerKey, shop->consumerSecret, "PRODAnl",
-                 testsupport::ArticleBlocks(articles));
+                 jobwriter::ArticleBlocks(articles));
 }
 
 Run Pictures(const testsupport::TempFolder& folder, const std::string& what, const std::string& list) {
   return Brixolt(folder, "auftrag.txt", shop->WpBase(), shop->wpUser, shop->appPassword, what,
-                 "TXT_ANF" + list + "TXT_END\r\n");
+                 jobwriter::TextBlock(list));
 }
 
 void Print(const char* label, const Run& run) {

@@ -12,7 +12,7 @@
 namespace realshop {
 namespace {
 
-using testsupport::Article;
+using jobwriter::Article;
 
 Article Wine(const std::string& anr, const std::string& main, const std::string& sub) {
   Article a;

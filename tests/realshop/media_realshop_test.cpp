@@ -101,13 +101,13 @@ TEST_F(PicturesOnRealShop, RenamedScaledAndTiffPicturesAreFoundAgainReplacedAndD
 }
 
 TEST_F(PicturesOnRealShop, ProductPicturesCostNoNewMediaItemAfterTheFirstUpload) {
-  std::vector<testsupport::Article> articles;
+  std::vector<jobwriter::Article> articles;
   for (int i = 1; i <= 3; ++i) {
     const std::string name = "rs-flasche-" + std::to_string(i) + ".jpg";
     const std::string bytes = testsupport::MakeJpeg({800, 600, static_cast<unsigned char>(70 * i), true});
     const Answer media = Wp().Upload("/media", name, bytes, "image/jpeg");
     ASSERT_EQ(media.status, 201) << media.body.substr(0, 300);
-    testsupport::Article a;
+    jobwriter::Article a;
     a.pANR = "RS-300" + std::to_string(i);
     a.pname = "Flasche " + std::to_string(i);
     a.pPreis = "9.90";

@@ -2,6 +2,7 @@
 // byte for byte the Linux build's.
 #include <gtest/gtest.h>
 
+#include "job_writer.h"
 #include "orders_on_real_shop.h"
 #include "wine_session.h"
 
@@ -14,8 +15,9 @@ class OrdersUnderWine : public OrdersOnRealShop {
   JobRun RunWine(const std::string& what) {
     const std::string outcome = folder.File("ergebnis-wine.txt");
     testsupport::WriteAll(folder.File("auftrag-wine.txt"),
-                          "\xEF\xBB\xBFhost|" + Shop().WcBase() + "\r\nuser|" + Shop().consumerKey + "\r\npw|" +
-                              Shop().consumerSecret + "\r\nwhat|" + what + "\r\nfn|" + winetest::WinPath(outcome) + "\r\n");
+                          std::string(jobwriter::kUtf8Bom) +
+                              jobwriter::KeyLinesText({Shop().WcBase(), Shop().consumerKey, Shop().consumerSecret, what,
+                                                       winetest::WinPath(outcome)}));
     winetest::WineRun run{winetest::WindowsProgram("brixolt"),
                           {"-fn:=" + winetest::WinPath(folder.File("auftrag-wine.txt"))}};
     run.timeout = std::chrono::minutes(2);

@@ -63,25 +63,25 @@ void RealShopTest::TearDown() {
 std::string RealShopTest::WriteJob(const std::string& name, const std::string& host, const std::string& user,
                                    const std::string& pw, const std::string& what, const std::string& rest) {
   // UTF-8 with a byte-order mark, one of the forms Korvanel writes.
-  testsupport::WriteAll(folder.File(name), "\xEF\xBB\xBFhost|" + host + "\r\nuser|" + user + "\r\npw|" + pw +
-                                               "\r\nwhat|" + what + "\r\nfn|" + outcomePath + "\r\n" + rest);
+  testsupport::WriteAll(folder.File(name), std::string(jobwriter::kUtf8Bom) +
+                                               jobwriter::KeyLinesText({host, user, pw, what, outcomePath}) + rest);
   return folder.File(name);
 }
 
 JobRun RealShopTest::WcJob(const std::string& what, const std::optional<std::string>& block, const std::string& host) {
-  const std::string rest = block ? "TXT_ANF" + *block + "TXT_END\r\n" : "";
+  const std::string rest = block ? jobwriter::TextBlock(*block) : "";
   return RunBrixolt(WriteJob("auftrag.txt", host.empty() ? Shop().WcBase() : host, Shop().consumerKey,
                              Shop().consumerSecret, what, rest));
 }
 
 JobRun RealShopTest::WpJob(const std::string& what, const std::string& block) {
   return RunBrixolt(WriteJob("auftrag.txt", Shop().WpBase(), Shop().wpUser, Shop().appPassword, what,
-                             "TXT_ANF" + block + "TXT_END\r\n"));
+                             jobwriter::TextBlock(block)));
 }
 
-JobRun RealShopTest::ArticleJob(const std::vector<testsupport::Article>& articles) {
+JobRun RealShopTest::ArticleJob(const std::vector<jobwriter::Article>& articles) {
   WriteJob("artikel1.txt", Shop().WcBase(), Shop().consumerKey, Shop().consumerSecret, "PRODAnl",
-           testsupport::ArticleBlocks(articles));
+           jobwriter::ArticleBlocks(articles));
   return RunBrixolt(folder.File("artikel|||.txt"));
 }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "shop_rest.h"
-#include "support/article_job.h"
+#include "job_writer.h"
 #include "support/process.h"
 
 namespace realshop {
@@ -45,7 +45,7 @@ class RealShopTest : public ::testing::Test {
   JobRun WcJob(const std::string& what, const std::optional<std::string>& block = std::nullopt,
                const std::string& host = "");
   JobRun WpJob(const std::string& what, const std::string& block);
-  JobRun ArticleJob(const std::vector<testsupport::Article>& articles);
+  JobRun ArticleJob(const std::vector<jobwriter::Article>& articles);
 
   // The program run: build/bin/brixolt unless the test says otherwise.
   virtual JobRun RunBrixolt(const std::string& jobPath);
