@@ -3,7 +3,6 @@
 // itself after a completed job or stays open showing what went wrong.
 // The job logic first: windows.h defines DELETE, a name the frame uses.
 #include "brixolt/Rest2U.h"
-#include "brixolt/woocommerce/frame.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -12,22 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/program_transport.h"
 #include "platform/win32_args.h"
 #include "platform/win32_text.h"
 #include "platform/win32_window.h"
 #include "resources.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-#ifdef KORVANEL_TEST_EXCHANGE_TIMEOUT_MS
-  // Only in a test build: a held-back answer fails within seconds.
-  brixolt::SetExchangeTimeoutForTests(KORVANEL_TEST_EXCHANGE_TIMEOUT_MS);
-#endif
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   const std::vector<std::string> arguments = platform::CommandLineArguments();
   platform::UseSystemAnsiCodePage();
   try {
     platform::Win32Window window(instance, KORVANEL_ICON, KORVANEL_ANIMATION);
-    const auto transport = platform::MakeTransport();
+    const auto transport = platform::ProgramTransport();
     brixolt::TForm17 form(window, *transport, arguments.empty() ? std::string() : arguments.front());
     if (!window.WaitForTimer1()) return 0;
     window.SetJobRunning(true);

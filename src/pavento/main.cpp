@@ -10,6 +10,7 @@
 #include "pavento/settings.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/program_transport.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ std::string IniText() {
 
 int main(int argc, char** argv) {
   pavento::ConsoleWindow window;
-  const auto transport = platform::MakeTransport();
+  const auto transport = platform::ProgramTransport();
   pavento::FormSetup setup;
   setup.firstArgument = argc > 1 ? argv[1] : "";
   setup.documentsFolder = DocumentsFolder();

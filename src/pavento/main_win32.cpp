@@ -14,6 +14,7 @@
 #include "pavento/win32_window.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/program_transport.h"
 #include "platform/win32_args.h"
 #include "platform/win32_text.h"
 #include "resources.h"
@@ -68,7 +69,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   platform::UseSystemAnsiCodePage();
   try {
     pavento::Win32Window window(instance, KORVANEL_ICON);
-    const auto transport = platform::MakeTransport();
+    const auto transport = platform::ProgramTransport();
     pavento::FormSetup setup;
     setup.firstArgument = arguments.empty() ? std::string() : arguments.front();
     setup.documentsFolder = DocumentsFolder();

@@ -8,7 +8,7 @@
 namespace brixolt {
 namespace {
 
-int exchangeTimeoutMs = 30000;
+constexpr int kExchangeTimeoutMs = 30000;
 
 const char* MethodName(Method method) {
   switch (method) {
@@ -134,8 +134,6 @@ std::string NormaliseAddress(std::string_view address) {
   return out;
 }
 
-void SetExchangeTimeoutForTests(int milliseconds) { exchangeTimeoutMs = milliseconds; }
-
 platform::HttpRequest BuildRequest(const std::string& baseAddress, Method method,
                                    const std::vector<RestParam>& params, const std::string& user,
                                    const std::string& pw) {
@@ -183,8 +181,8 @@ platform::HttpRequest BuildRequest(const std::string& baseAddress, Method method
   request.url = EncodeAddress(address);
   request.followRedirects = true;
   request.maxBodyBytes = kMaxAnswerBytes;
-  request.connectTimeoutMs = exchangeTimeoutMs;
-  request.readTimeoutMs = exchangeTimeoutMs;
+  request.connectTimeoutMs = kExchangeTimeoutMs;
+  request.readTimeoutMs = kExchangeTimeoutMs;
   return request;
 }
 

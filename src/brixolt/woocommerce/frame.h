@@ -89,7 +89,4 @@ std::string EncodeParameter(std::string_view text);
 std::string Base64(std::string_view bytes);
 std::string NormaliseAddress(std::string_view address);
 
-// For tests that must not wait half a minute for a time-out.
-void SetExchangeTimeoutForTests(int milliseconds);
-
 }  // namespace brixolt
