@@ -39,7 +39,7 @@ build() {  # preset
 # Wine on a virtual display (a fresh Wine prefix takes about 15 s). The
 # windows' screenshots are left in build-win/screenshots/.
 windows_under_wine() {
-  build win
+  # wine_tests brings build-win (programs and test helpers) up to date first.
   cmake --build --preset default --target wine_tests -- -j"$(nproc)"
   xvfb-run -a -s "-screen 0 1024x768x24" build/bin/wine_tests
 }

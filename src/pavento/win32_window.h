@@ -6,19 +6,19 @@
 #include <string_view>
 
 #include "pavento/window.h"
+#include "resources.h"
 
 namespace pavento {
 
-// Control numbers, also what a test finds the controls by.
 enum Form15Control : int {
-  kGroupBox1Id = 1101,
-  kA2007Id,
-  kA2010Id,
-  kA2013Id,
-  kA2016Id,
-  kButton2Id,
-  kButton1Id,
-  kStatusBar1Id,
+  kGroupBox1Id = PAVENTO_GROUPBOX1,
+  kA2007Id = PAVENTO_A2007,
+  kA2010Id = PAVENTO_A2010,
+  kA2013Id = PAVENTO_A2013,
+  kA2016Id = PAVENTO_A2016,
+  kButton2Id = PAVENTO_BUTTON2,
+  kButton1Id = PAVENTO_BUTTON1,
+  kStatusBar1Id = PAVENTO_STATUSBAR1,
 };
 
 class Win32Window final : public Window {

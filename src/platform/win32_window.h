@@ -9,21 +9,21 @@
 #include <string_view>
 
 #include "platform/window.h"
+#include "resources.h"
 
 namespace platform {
 
 class BoxPicture;
 struct Animation;
 
-// Control numbers, also what a test finds the controls by.
 enum Form17Control : int {
-  kLabel1Id = 1001,
-  kEurlId,
-  kLHinwId,
-  kAnimId,
-  kPicId,
-  kPbarId,
-  kButton2Id,
+  kLabel1Id = BRIXOLT_LABEL1,
+  kEurlId = BRIXOLT_EURL,
+  kLHinwId = BRIXOLT_LHINW,
+  kAnimId = BRIXOLT_ANIM,
+  kPicId = BRIXOLT_PIC,
+  kPbarId = BRIXOLT_PBAR,
+  kButton2Id = BRIXOLT_BUTTON2,
 };
 
 class Win32Window final : public Window {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "job_writer.h"
+#include "resources.h"
 #include "support/jpeg.h"
 #include "support/process.h"
 #include "testshop/testshop.h"
@@ -29,7 +30,7 @@ using testsupport::ReadAll;
 using testsupport::WriteAll;
 using winetest::WinPath;
 
-constexpr int kEurl = 1002, kLHinw = 1003, kPic = 1005, kPbar = 1006, kButton2 = 1007;
+constexpr int kEurl = BRIXOLT_EURL, kLHinw = BRIXOLT_LHINW, kPic = BRIXOLT_PIC, kPbar = BRIXOLT_PBAR, kButton2 = BRIXOLT_BUTTON2;
 constexpr char kForm[] = "TForm17";
 constexpr char kCaption[] = "KORVANEL-REST Client";
 

@@ -20,7 +20,7 @@ using testing::HasSubstr;
 using testsupport::ReadAll;
 using winetest::WinPath;
 
-constexpr int kA2013 = 1104, kButton2 = 1106, kButton1 = 1107;
+constexpr int kA2013 = PAVENTO_A2013, kButton2 = PAVENTO_BUTTON2, kButton1 = PAVENTO_BUTTON1;
 constexpr char kForm[] = "TForm15";
 constexpr char kCaption[] = "ACCESS Laufzeitversion";
 constexpr char kPath2007[] = "/dnldat/MSA/2007/AccessRuntime.exe";
