@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "resources.h"
 #include "support/process.h"
 #include "wine_session.h"
 
