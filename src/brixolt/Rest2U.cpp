@@ -24,6 +24,11 @@ void TForm17::ShowStatus(std::string_view text) {
   window_.ProcessMessages();
 }
 
+void TForm17::ShowError(std::string_view text) {
+  LHinw.SetError(text);
+  window_.ProcessMessages();
+}
+
 void TForm17::SetField(platform::JobField field, std::string& member, std::string value) {
   member = std::move(value);
   window_.ShowField(field, member);
@@ -31,27 +36,31 @@ void TForm17::SetField(platform::JobField field, std::string& member, std::strin
 
 int TForm17::Run() {
   FormCreate();
+  end_ = RunJob();
+  return ExitCode(end_);
+}
+
+JobEnd TForm17::RunJob() {
   try {
-    Timer1Timer();
-  } catch (const ProgramEnd& end) {
-    return end.exitCode;
+    return Timer1Timer();
+  } catch (const ProgramEnd&) {
+    return JobEnd::Cancelled;
   } catch (const std::exception& error) {
-    closeTimerArmed_ = false;
     window_.ArmCloseTimer(false);
     window_.ShowErrorBox(error.what());
+    return JobEnd::ErrorBox;
   }
-  return closeTimerArmed_ ? 0 : 1;
 }
 
 // ---------------------------------------------------------------- job start
 
-void TForm17::Timer1Timer() {
+JobEnd TForm17::Timer1Timer() {
   window_.ShowAnimation(true);
   window_.ShowProgress(false);
   const std::string argument = argument_;
   const bool articleJob = argument.find(kArticleMarker) != std::string::npos;
-  if (argument.empty()) return;
-  if (platform::Utf16Left(argument, kJobPrefix.size()) != kJobPrefix) return;
+  if (argument.empty()) return JobEnd::NoJob;
+  if (platform::Utf16Left(argument, kJobPrefix.size()) != kJobPrefix) return JobEnd::NoJob;
   std::string path = platform::Utf16Mid(argument, kJobPrefix.size(), kMaxPathCharacters);
   if (articleJob) {
     path = platform::ReplaceAll(path, kArticleMarker, "1");
@@ -63,8 +72,9 @@ void TForm17::Timer1Timer() {
   } else {
     ReadTextJob(path);
   }
-  RunBefehl();
+  const JobEnd end = RunBefehl();
   window_.ShowAnimation(false);
+  return end;
 }
 
 void TForm17::TakeKeyLines(const std::vector<std::string>& lines) {
@@ -114,17 +124,16 @@ std::string TForm17::CommandHead() const { return platform::Utf16Left(ecmd, 15);
 bool TForm17::RefuseIncompleteTextBlock() {
   if (missingMarker_.empty()) return false;
   // Without both markers the block would be the whole file, secret included.
-  ShowStatus("ERROR Die Auftragsdatei enthält kein \"" + missingMarker_ +
-             "\"; der Text wurde nicht an den Shop gesendet.");
+  ShowError("Die Auftragsdatei enthält kein \"" + missingMarker_ + "\"; der Text wurde nicht an den Shop gesendet.");
   return true;
 }
 
-int TForm17::RunBefehl() {
+JobEnd TForm17::RunBefehl() {
   const std::string& command = ecmd;
   const std::string head = CommandHead();
 
   if (command == "TVMAIL" && !RefuseIncompleteTextBlock()) {
-    if (!RunMailFooter(*this)) return 0;
+    if (const BranchEnd end = RunMailFooter(*this)) return *end;
   }
   if (command == "SetEinstellungen") {
     SetField(platform::JobField::EURL, EURL, EURL + "/settings/advanced");
@@ -141,37 +150,33 @@ int TForm17::RunBefehl() {
   }
   for (const std::string_view page : {"SetAGB", "SetVERS", "SetDATS"}) {
     if (head == page && !RefuseIncompleteTextBlock()) {
-      if (!RunPageCommand(*this, page)) return 0;
+      if (const BranchEnd end = RunPageCommand(*this, page)) return *end;
     }
   }
   if (head == "PRODAnl") {
-    switch (RunCatalogueUpload(*this)) {
-      case CatalogueEnd::Completed: break;
-      case CatalogueEnd::StoppedEarly: return 0;
-      case CatalogueEnd::Cancelled: return -1;
-    }
+    if (const BranchEnd end = RunCatalogueUpload(*this)) return *end;
   }
   for (const std::string_view pictures : {"PICSUpl", "PICSUplALL", "PICSDelALL"}) {
     if (head == pictures && !RefuseIncompleteTextBlock()) {
-      if (!RunPictureCommand(*this, pictures)) return 0;
+      if (const BranchEnd end = RunPictureCommand(*this, pictures)) return *end;
     }
   }
-  FinalBlock();
-  return 0;
+  return FinalBlock();
 }
 
-void TForm17::FinalBlock() {
+// The outcome follows the status line: an error status makes it "ERROR".
+JobEnd TForm17::FinalBlock() {
   const bool failed = LHinw.ShowsError();
-  closeTimerArmed_ = false;
   window_.ArmCloseTimer(false);
   if (failed) {
-    WriteOutcome("ERROR");
-    return;
+    WriteOutcome(std::string(kOutcomeError));
+    return JobEnd::Failed;
   }
   ShowStatus("fertig");
-  closeTimerArmed_ = true;
   window_.ArmCloseTimer(true);
-  if (CommandHead() != "GetBestellungen") WriteOutcome("OK");
+  // GetBestellungen's order list has taken the outcome's place.
+  if (CommandHead() != "GetBestellungen") WriteOutcome(std::string(kOutcomeOk));
+  return JobEnd::Completed;
 }
 
 void TForm17::WriteOutcome(const std::string& line) {
@@ -189,9 +194,15 @@ void TForm17::WriteOutcome(const std::string& line) {
 bool TForm17::TestAbbruch() {
   window_.ProcessMessages();
   if (!abbrechen) return false;
-  WriteOutcome("ERROR abgebrochen");
-  LHinw.Set("ERROR ABBRUCH");
-  throw ProgramEnd{0};
+  Cancel(JobEnd::Cancelled);
+  return true;
+}
+
+JobEnd TForm17::Cancel(JobEnd how) {
+  WriteOutcome(std::string(kOutcomeCancelled));
+  if (how == JobEnd::CancelledWindowStays) return how;
+  LHinw.SetError("ABBRUCH");
+  throw ProgramEnd{ExitCode(JobEnd::Cancelled)};
 }
 
 }  // namespace brixolt

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "brixolt/job_end.h"
 #include "brixolt/woocommerce/frame.h"
 #include "brixolt/woocommerce/status_line.h"
 #include "brixolt/woocommerce/types.h"
@@ -13,8 +14,9 @@
 
 namespace brixolt {
 
-// Ends the program at once with this exit code (a cancel caught by
-// TestAbbruch). Deliberately not a std::exception: nothing may swallow it.
+// Carries JobEnd::Cancelled from TestAbbruch out of every branch to Run,
+// with its exit code. Deliberately not a std::exception: nothing may
+// swallow it.
 struct ProgramEnd {
   int exitCode;
 };
@@ -24,18 +26,25 @@ class TForm17 {
   TForm17(platform::Window& window, platform::Transport& transport, std::string firstArgument);
 
   void FormCreate();
-  void Timer1Timer();
-  int RunBefehl();
+  JobEnd Timer1Timer();
+  JobEnd RunBefehl();
   void Button2Click() { abbrechen = true; }
+  // False when "abbrechen" was not pressed; else Cancel(JobEnd::Cancelled).
   bool TestAbbruch();
+  // The one cancel path: "ERROR abgebrochen" into the outcome file. For
+  // JobEnd::Cancelled the status shows "ERROR ABBRUCH" and ProgramEnd is
+  // thrown; JobEnd::CancelledWindowStays is returned.
+  JobEnd Cancel(JobEnd how);
   void GetShopartikel(int i);
 
   // The whole job as the window's event loop would run it; returns the exit
-  // code: 0 where the window closes by itself, 1 where it stays open.
+  // code of how it ended (job_end.h).
   int Run();
+  JobEnd End() const { return end_; }
 
   // What the command branches reach through the main window.
   void ShowStatus(std::string_view text);  // and let messages run
+  void ShowError(std::string_view text);   // an error status, and let messages run
   void WriteOutcome(const std::string& line);
   platform::Window& window() { return window_; }
   // A job view field and what the window shows of it.
@@ -55,7 +64,8 @@ class TForm17 {
   void TakeKeyLines(const std::vector<std::string>& lines);
   void ReadArticleJob(const std::string& path);
   void ReadTextJob(const std::string& path);
-  void FinalBlock();
+  JobEnd RunJob();
+  JobEnd FinalBlock();
   std::string CommandHead() const;
   bool RefuseIncompleteTextBlock();
 
@@ -64,7 +74,7 @@ class TForm17 {
   std::string argument_;
   std::string missingMarker_;
   std::string missingJobFile_;
-  bool closeTimerArmed_ = false;
+  JobEnd end_ = JobEnd::NoJob;
 };
 
 }  // namespace brixolt

@@ -1,19 +1,22 @@
 // The branches of the commands that change the shop's content. A branch
-// that returns false (or StoppedEarly) ends the dispatcher before the final
-// block: no outcome file, the window stays open with the shop's error.
+// returns how the job ended when it ends it before the final block
+// (job_end.h), or nothing to go on to the final block.
 #pragma once
 
+#include <optional>
 #include <string_view>
+
+#include "brixolt/job_end.h"
 
 namespace brixolt {
 
 class TForm17;
 
-enum class CatalogueEnd { Completed, StoppedEarly, Cancelled };
+using BranchEnd = std::optional<JobEnd>;
 
-bool RunMailFooter(TForm17& form);                               // TVMAIL
-bool RunPageCommand(TForm17& form, std::string_view command);    // SetAGB, SetVERS, SetDATS
-bool RunPictureCommand(TForm17& form, std::string_view command); // PICSUpl, PICSUplALL, PICSDelALL
-CatalogueEnd RunCatalogueUpload(TForm17& form);                  // PRODAnl
+BranchEnd RunMailFooter(TForm17& form);                               // TVMAIL
+BranchEnd RunPageCommand(TForm17& form, std::string_view command);    // SetAGB, SetVERS, SetDATS
+BranchEnd RunPictureCommand(TForm17& form, std::string_view command); // PICSUpl, PICSUplALL, PICSDelALL
+BranchEnd RunCatalogueUpload(TForm17& form);                          // PRODAnl
 
 }  // namespace brixolt

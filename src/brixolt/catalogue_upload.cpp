@@ -8,13 +8,13 @@
 
 namespace brixolt {
 
-CatalogueEnd RunCatalogueUpload(TForm17& form) { return CatalogueUpload(form).Run(); }
+BranchEnd RunCatalogueUpload(TForm17& form) { return CatalogueUpload(form).Run(); }
 
 CatalogueUpload::CatalogueUpload(TForm17& form) : form_(form), shop_(form.ShopGes), access_(form.access()) {}
 
-CatalogueEnd CatalogueUpload::Run() {
+BranchEnd CatalogueUpload::Run() {
   form_.ShowStatus("Shop einlesen");
-  if (WooGetKategorien(access_, shop_, *WPAllKats) == -1) return CatalogueEnd::StoppedEarly;
+  if (WooGetKategorien(access_, shop_, *WPAllKats) == -1) return JobEnd::StoppedEarly;
   form_.TestAbbruch();
   for (int page = 1; page <= 5; ++page) {
     WooGetArtikel(access_, shop_, *WPAllArtikel, *WPAllKats, page);
@@ -22,23 +22,19 @@ CatalogueEnd CatalogueUpload::Run() {
   }
   if (shop_.total == 0) {
     // The clean-up would empty the shop's whole catalogue.
-    form_.ShowStatus("ERROR Der Auftrag enthält keine Artikel; im Shop wurde nichts gelöscht oder geändert.");
-    return CatalogueEnd::Completed;
+    form_.ShowError("Der Auftrag enthält keine Artikel; im Shop wurde nichts gelöscht oder geändert.");
+    return std::nullopt;
   }
   if (shop_.total != 1) {
     form_.ShowStatus("unnötige Dinge löschen");
     DelUnnoetigeKats();
     DelUnnoetigeArtikel();
     form_.window().ProcessMessages();
-    if (form_.abbrechen) return Cancelled();
+    if (form_.abbrechen) return form_.Cancel(JobEnd::CancelledWindowStays);
   }
-  if (!CategoryPass() || !ProductPass()) return Cancelled();
-  return katid != 0 ? CatalogueEnd::StoppedEarly : CatalogueEnd::Completed;
-}
-
-CatalogueEnd CatalogueUpload::Cancelled() {
-  form_.WriteOutcome("ERROR abgebrochen");
-  return CatalogueEnd::Cancelled;
+  if (!CategoryPass() || !ProductPass()) return form_.Cancel(JobEnd::CancelledWindowStays);
+  // A refused product leaves the shop's error on the status line.
+  return katid != 0 ? BranchEnd(JobEnd::StoppedEarly) : std::nullopt;
 }
 
 template <typename Step>

@@ -16,7 +16,7 @@ class TForm17;
 class CatalogueUpload {
  public:
   explicit CatalogueUpload(TForm17& form);
-  CatalogueEnd Run();
+  BranchEnd Run();
 
   int SucheOderLegeanKat(const std::string& kat, int HauptkatId, int KatPOS, int HKatPOS, std::string& Katnam,
                          std::string& katslug);
@@ -34,7 +34,6 @@ class CatalogueUpload {
   bool Pass(Step step);
   bool CategoryPass();
   bool ProductPass();
-  CatalogueEnd Cancelled();
   void ShowPicture(const std::string& picPath);
 
   TForm17& form_;

@@ -14,30 +14,30 @@ struct PageCommand {
   std::string_view command;
   std::vector<std::string_view> fragments;  // tried in this order
   std::string_view renewed;
-  std::string_view notFound;
+  std::string_view notFoundError;
 };
 
 const std::array<PageCommand, 3> kPageCommands{{
-    {"SetAGB", {"agb"}, "AGB erneuert", "ERROR keine Seite mit \"agb\" gefunden"},
+    {"SetAGB", {"agb"}, "AGB erneuert", "keine Seite mit \"agb\" gefunden"},
     {"SetVERS", {"versand", "iefer", "ahlun"}, "Versandbedingungen erneuert",
-     "ERROR keine Seite mit \"versand\", \"iefer\" oder \"ahlun\" gefunden"},
-    {"SetDATS", {"atensch"}, "Datenschutz erneuert", "ERROR keine Seite mit \"atensch\" gefunden"},
+     "keine Seite mit \"versand\", \"iefer\" oder \"ahlun\" gefunden"},
+    {"SetDATS", {"atensch"}, "Datenschutz erneuert", "keine Seite mit \"atensch\" gefunden"},
 }};
 
 }  // namespace
 
-bool RunMailFooter(TForm17& form) {
+BranchEnd RunMailFooter(TForm17& form) {
   std::string value;  // what the shop reports back; nobody reads it
   WooPutMailFusszeile(form.access(), form.ShopGes, value);
-  return true;
+  return std::nullopt;
 }
 
-bool RunPageCommand(TForm17& form, std::string_view command) {
+BranchEnd RunPageCommand(TForm17& form, std::string_view command) {
   const PageCommand* page = nullptr;
   for (const PageCommand& candidate : kPageCommands) {
     if (candidate.command == command) page = &candidate;
   }
-  if (page == nullptr) return true;
+  if (page == nullptr) return std::nullopt;
 
   form.ShowStatus("Seiten einlesen");
   const auto WPAllPages = std::make_unique<TWPAllPages>();
@@ -49,12 +49,13 @@ bool RunPageCommand(TForm17& form, std::string_view command) {
     SucheSeite(fragment, *WPAllPages, id);
   }
   if (id == 0) {
-    form.ShowStatus(page->notFound);
-    return true;
+    form.ShowError(page->notFoundError);
+    return std::nullopt;
   }
-  if (WooPutSeite(form.access(), form.ShopGes, id) != 0) return false;
+  // A refused page leaves the shop's error on the status line.
+  if (WooPutSeite(form.access(), form.ShopGes, id) != 0) return JobEnd::StoppedEarly;
   form.ShowStatus(page->renewed);
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace brixolt

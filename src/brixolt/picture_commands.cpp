@@ -7,7 +7,7 @@
 
 namespace brixolt {
 
-bool RunPictureCommand(TForm17& form, std::string_view command) {
+BranchEnd RunPictureCommand(TForm17& form, std::string_view command) {
   form.ShowStatus("Einlesen der Bildinfos");
   form.TestAbbruch();
   const auto WPAllPics = std::make_unique<TWPAllPics>();
@@ -19,8 +19,8 @@ bool RunPictureCommand(TForm17& form, std::string_view command) {
   if (!readWhole) {
     // Without the shop's list every picture would count as missing: an upload
     // would pile up copies, a deletion would delete nothing and say "OK".
-    if (!form.LHinw.ShowsError()) form.ShowStatus("ERROR Die Bildinfos des Shops konnten nicht gelesen werden.");
-    return true;
+    if (!form.LHinw.ShowsError()) form.ShowError("Die Bildinfos des Shops konnten nicht gelesen werden.");
+    return std::nullopt;
   }
 
   if (command == "PICSUpl" || command == "PICSUplALL") {
@@ -29,7 +29,7 @@ bool RunPictureCommand(TForm17& form, std::string_view command) {
   } else if (command == "PICSDelALL") {
     WooDelAlleBilder(form, form.ShopGes, *WPAllPics, true);
   }
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace brixolt

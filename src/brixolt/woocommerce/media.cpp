@@ -264,6 +264,10 @@ void WooPostBilder(TForm17& form, const TShopGes& ShopGes, const TWPAllPics& WPA
     } catch (const AnswerTooLarge&) {
       throw;
     } catch (const std::exception&) {
+      // Whatever fails for this one picture, a failed exchange included, is
+      // shown as "Fehler bei" and the run goes on with the next; it is no
+      // error status, so it alone does not make the outcome "ERROR". A
+      // cancel (ProgramEnd) is no std::exception and passes.
       ShowFailure(form, working);
     }
   }

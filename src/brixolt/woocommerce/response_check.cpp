@@ -11,7 +11,7 @@ namespace {
 bool Contains(const std::string& s, std::string_view text) { return s.find(text) != std::string::npos; }
 
 void ShowError(StatusLine& LHinw, const std::string& s, bool smallType) {
-  LHinw.Set("ERROR " + s);
+  LHinw.SetError(s);
   if (smallType) LHinw.UseSmallType();
 }
 

@@ -7,7 +7,13 @@ void StatusLine::Set(std::string_view text) {
   window_.ShowStatus(text_);
 }
 
-bool StatusLine::ShowsError() const { return text_.starts_with("ERROR"); }
+void StatusLine::SetError(std::string_view text) {
+  std::string line(kErrorMark);
+  line.append(" ").append(text);
+  Set(line);
+}
+
+bool StatusLine::ShowsError() const { return text_.starts_with(kErrorMark); }
 
 void StatusLine::UseSmallType() {
   if (smallType_) return;

@@ -9,13 +9,19 @@
 
 namespace brixolt {
 
+// A status text that begins with this is an error: the final block then
+// writes "ERROR" instead of "OK".
+inline constexpr std::string_view kErrorMark = "ERROR";
+
 class StatusLine {
  public:
   explicit StatusLine(platform::Window& window) : window_(window) {}
 
   void Set(std::string_view text);
+  // An error status: the mark, a blank and the text.
+  void SetError(std::string_view text);
   const std::string& Text() const { return text_; }
-  bool ShowsError() const;  // begins with "ERROR"
+  bool ShowsError() const;  // begins with the mark
   // Small regular type for long shop answers; stays for the rest of the run.
   void UseSmallType();
   bool SmallType() const { return smallType_; }
