@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/http.h"
+#include "platform/http_body.h"
 
 namespace platform {
 namespace {
@@ -133,14 +134,6 @@ bool Report(Exchange& exchange) {
   return false;
 }
 
-// With a bound, the body grows by doubling only up to the bound, so an
-// answer that reaches it holds the bound once, not twice.
-void MakeRoom(std::string& body, std::size_t more, std::uint64_t limit) {
-  if (limit == 0 || body.size() + more <= body.capacity()) return;
-  const std::uint64_t wanted = std::max<std::uint64_t>(2 * std::uint64_t{body.capacity()}, body.size() + more);
-  body.reserve(static_cast<std::size_t>(std::min(wanted, limit)));
-}
-
 // The caller's sink takes the bytes; it learns the answer's head with the first.
 bool HandOver(Exchange& exchange, std::string_view bytes) {
   if (exchange.received == 0) {
@@ -169,7 +162,7 @@ std::size_t OnBodyBytes(char* data, std::size_t size, std::size_t count, void* u
       if (!HandOver(exchange, std::string_view(data, length))) return CURL_WRITEFUNC_ERROR;
     } else {
       if (!exchange.reserved) ReserveForDeclaredLength(exchange);
-      MakeRoom(exchange.response.body, length, limit);
+      MakeRoomWithin(exchange.response.body, length, limit);
       exchange.response.body.append(data, length);
     }
   } catch (const std::bad_alloc&) {

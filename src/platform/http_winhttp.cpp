@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/http.h"
+#include "platform/http_body.h"
 #include "platform/win32_text.h"
 
 namespace platform {
@@ -239,14 +240,6 @@ class WinHttpTransport final : public Transport {
     throw BodyTooLarge("Die Antwort des Servers ist größer als " + std::to_string(request.maxBodyBytes) + " Bytes.");
   }
 
-  // With a bound, the body grows by doubling only up to the bound, so an
-  // answer that reaches it holds the bound once, not twice.
-  static void MakeRoom(std::string& body, std::size_t more, std::uint64_t limit) {
-    if (limit == 0 || body.size() + more <= body.capacity()) return;
-    const std::uint64_t wanted = std::max<std::uint64_t>(2 * std::uint64_t{body.capacity()}, body.size() + more);
-    body.reserve(static_cast<std::size_t>(std::min(wanted, limit)));
-  }
-
   // Content-Length as a 64-bit number: WinHTTP's own number form stops at 4 GiB.
   static std::int64_t DeclaredLength(HINTERNET h) {
     const std::wstring text = QueryText(h, WINHTTP_QUERY_CONTENT_LENGTH);
@@ -283,7 +276,7 @@ class WinHttpTransport final : public Transport {
         }
       } else {
         try {
-          MakeRoom(response.body, read, limit);
+          MakeRoomWithin(response.body, read, limit);
           response.body.append(buffer, read);
         } catch (const std::bad_alloc&) {
           throw TransportError("Nicht genug Speicher für die Antwort des Servers.");
