@@ -10,7 +10,13 @@
 //    20 ms pauses skipped (skip_pauses.so). Every run starts on a freshly
 //    seeded shop.
 //
-//   catalogue_bench [--runs N] [--keep FOLDER]     (default 5 runs)
+// 3. With --tls the shop speaks HTTPS (a self-signed certificate that both
+//    trust): brixolt as it is, brixolt with TLS sessions not shared
+//    (no_tls_resume.so: every exchange a full handshake, as before the
+//    sessions were shared), and curl's replay, which shares them too; with
+//    the handshakes the shop saw resumed.
+//
+//   catalogue_bench [--runs N] [--keep FOLDER] [--tls]     (default 5 runs)
 // --keep leaves the job file, the curl config and the bodies in FOLDER.
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +35,7 @@
 #include "job_writer.h"
 #include "support/process.h"
 #include "testshop/testshop.h"
+#include "testshop/tls_cert.h"
 
 namespace {
 
@@ -172,8 +179,12 @@ void Fail(const std::string& why) {
   std::exit(1);
 }
 
+// Set with --tls: the shop's certificate and key.
+testshop::Options shopOptions;
+testshop::TlsHandshakes lastHandshakes;
+
 std::unique_ptr<testshop::TestShop> FreshShop(const Json& seed) {
-  auto shop = std::make_unique<testshop::TestShop>();
+  auto shop = std::make_unique<testshop::TestShop>(shopOptions);
   shop->Seed(seed);
   shop->Start();
   return shop;
@@ -187,10 +198,12 @@ bench::Cost RunBrixolt(const Json& seed, const std::string& folder, std::vector<
   const std::string outcome = folder + "/ergebnis.txt";
   std::remove(outcome.c_str());
   testsupport::WriteAll(folder + "/artikel1.txt", ArticleJob(*shop, outcome));
+  if (!shopOptions.certificateFile.empty()) environment.push_back("SSL_CERT_FILE=" + shopOptions.certificateFile);
   const bench::Cost cost = bench::RunMeasured({{kBin + "/brixolt", "-fn:=" + folder + "/artikel|||.txt"},
                                                std::move(environment),
                                                "/dev/null",
                                                folder + "/brixolt.err"});
+  lastHandshakes = shop->Handshakes();
   if (cost.exitCode != 0 || ReadFile(outcome) != "OK\r\n") {
     Fail("brixolt ended with " + std::to_string(cost.exitCode) + ":\n" + ReadFile(folder + "/brixolt.err"));
   }
@@ -201,9 +214,12 @@ bench::Cost RunBrixolt(const Json& seed, const std::string& folder, std::vector<
 bench::Cost RunReplay(const Json& seed, const std::vector<testshop::LoggedRequest>& original,
                       const std::string& folder, bool checkWire) {
   auto shop = FreshShop(seed);
-  const std::string config = bench::WriteCurlConfig(original, shop->BaseUrl(), folder);
+  const std::string trust =
+      shopOptions.certificateFile.empty() ? "" : "cacert = \"" + shopOptions.certificateFile + "\"\n";
+  const std::string config = bench::WriteCurlConfig(original, shop->BaseUrl(), folder, "/dev/null", trust);
   const bench::Cost cost =
       bench::RunMeasured({{"/usr/bin/curl", "-q", "-K", config}, {}, "/dev/null", folder + "/curl.err"});
+  lastHandshakes = shop->Handshakes();
   if (cost.exitCode != 0) {
     Fail("curl ended with " + std::to_string(cost.exitCode) + ":\n" + ReadFile(folder + "/curl.err"));
   }
@@ -220,14 +236,17 @@ bench::Cost RunReplay(const Json& seed, const std::vector<testshop::LoggedReques
 int main(int argc, char** argv) {
   int runs = 5;
   std::string keep;
+  bool tls = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--runs" && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else if (argument == "--keep" && i + 1 < argc) {
       keep = argv[++i];
+    } else if (argument == "--tls") {
+      tls = true;
     } else {
-      std::cerr << "Aufruf: catalogue_bench [--runs N] [--keep ORDNER]\n";
+      std::cerr << "Aufruf: catalogue_bench [--runs N] [--keep ORDNER] [--tls]\n";
       return 2;
     }
   }
@@ -235,6 +254,11 @@ int main(int argc, char** argv) {
   if (!keep.empty()) std::filesystem::create_directories(keep);
   const std::string folder = keep.empty() ? temporary.path() : keep;
   const Json seed = Seed();
+  if (tls) {
+    const auto certificate = testshop::WriteSelfSignedCertificate(folder);
+    shopOptions.certificateFile = certificate.certificateFile;
+    shopOptions.keyFile = certificate.keyFile;
+  }
 
   // The request count.
   std::vector<testshop::LoggedRequest> log;
@@ -265,6 +289,33 @@ int main(int argc, char** argv) {
 
   // curl's replay of exactly these requests, checked on the wire once.
   RunReplay(seed, log, folder, true);
+
+  if (tls) {
+    const std::vector<std::string> fullHandshakes{"LD_PRELOAD=" + kBin + "/no_tls_resume.so"};
+    std::vector<bench::Cost> brixolt, before, curl;
+    testshop::TlsHandshakes resumedNow, resumedBefore, resumedCurl;
+    for (int run = 0; run < runs; ++run) {
+      brixolt.push_back(RunBrixolt(seed, folder, nullptr));
+      resumedNow = lastHandshakes;
+      before.push_back(RunBrixolt(seed, folder, nullptr, fullHandshakes));
+      resumedBefore = lastHandshakes;
+      curl.push_back(RunReplay(seed, log, folder, false));
+      resumedCurl = lastHandshakes;
+    }
+    std::printf("Over TLS, %d runs each on a fresh shop, medians; load %s\n", runs, bench::Load().c_str());
+    const auto print = [total](const char* name, const std::vector<bench::Cost>& costs,
+                               const testshop::TlsHandshakes& handshakes) {
+      bench::PrintSummary(name, bench::Summarise(costs), total);
+      std::printf("    handshakes %d, resumed %d\n", handshakes.completed, handshakes.resumed);
+    };
+    print("brixolt", brixolt, resumedNow);
+    print("before", before, resumedBefore);
+    print("curl", curl, resumedCurl);
+    const bench::Summary b = bench::Summarise(brixolt), o = bench::Summarise(before), c = bench::Summarise(curl);
+    std::printf("  brixolt/curl: wall %.2f, cpu %.2f; before: wall %.2f, cpu %.2f\n", b.wallMs / c.wallMs,
+                b.cpuMs / c.cpuMs, o.wallMs / c.wallMs, o.cpuMs / c.cpuMs);
+    return asDesigned ? 0 : 1;
+  }
 
   // The job start pauses twice for 20 ms; a third series skips them.
   const std::vector<std::string> skipPauses{"LD_PRELOAD=" + kBin + "/skip_pauses.so"};

@@ -45,7 +45,7 @@ bool IsNumber(const std::string& text) {
 }  // namespace
 
 std::string WriteCurlConfig(const std::vector<testshop::LoggedRequest>& log, const std::string& baseUrl,
-                            const std::string& folder, const std::string& output) {
+                            const std::string& folder, const std::string& output, const std::string& perRequest) {
   std::string config;
   int number = 0;
   for (const auto& request : log) {
@@ -53,7 +53,7 @@ std::string WriteCurlConfig(const std::vector<testshop::LoggedRequest>& log, con
     if (number > 1) config += "next\n";
     // As sent: no globbing of brackets, no folding of dot segments.
     config += "globoff\npath-as-is\nsilent\nshow-error\noutput = " + Quoted(output) + "\n";
-    config += "url = " + Quoted(baseUrl + request.target) + "\n";
+    config += "url = " + Quoted(baseUrl + request.target) + "\n" + perRequest;
     const bool hasBody = !request.body.empty() || Has(request, "Content-Length");
     if (hasBody) {
       const std::string bodyFile = folder + "/body" + std::to_string(number);

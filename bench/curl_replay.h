@@ -13,9 +13,10 @@ namespace bench {
 // Writes the config for `curl -K` and one body file per request with a body
 // into `folder`. curl adds Host and Content-Length itself; every line curl
 // would add beyond what was logged is switched off. The answers go to
-// `output`.
+// `output`; `perRequest` (config lines) is added to every request.
 std::string WriteCurlConfig(const std::vector<testshop::LoggedRequest>& log, const std::string& baseUrl,
-                            const std::string& folder, const std::string& output = "/dev/null");
+                            const std::string& folder, const std::string& output = "/dev/null",
+                            const std::string& perRequest = "");
 
 // Where the replay put something else on the wire than the original: one
 // text per request that differs (Host values are not compared, the port

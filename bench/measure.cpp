@@ -30,8 +30,18 @@ Cost RunMeasured(const Launch& launch) {
   std::vector<char*> argv;
   for (auto& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // A variable the launch sets replaces ours: getenv() takes the first.
+  const auto overridden = [&launch](const std::string& entry) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    for (const auto& set : launch.environment) {
+      if (set.compare(0, name.size(), name) == 0) return true;
+    }
+    return false;
+  };
   std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!overridden(*entry)) environment.emplace_back(*entry);
+  }
   environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
   std::vector<char*> envp;
   for (auto& e : environment) envp.push_back(e.data());

@@ -1,17 +1,17 @@
 // The order commands against the test shop.
 //
-// 1. Cost per exchange: brixolt's GetBestellungen and SetBestellungen, each
-//    one exchange, against curl's command-line tool sending the very request
-//    brixolt sent (taken from the shop's log, checked on the wire). Both are
+// 1. Cost per exchange: brixolt's GetBestellungen (two exchanges: the open
+//    orders, the cancelled ones) and SetBestellungen (one), against curl's
+//    command-line tool sending the very requests brixolt sent (taken from
+//    the shop's log, checked on the wire). Both are
 //    whole processes started the same way; wall time, CPU time (user +
 //    system) and peak memory of the process alone, medians.
-// 2. Peak memory of GetBestellungen for 100 open orders of 50 line items:
-//    once as the shop answers the request (its first page, 10 orders), once
-//    with an answer that holds all 100 orders.
+// 2. GetBestellungen for 10, 250 and 2000 open orders (and 12 cancelled):
+//    requests, time and peak; the peak for 100 and 2000 open orders of 50
+//    line items (one answer of 2.1 MB, 20 of them); the peak while the shop
+//    answers without end.
 //
 //   orders_bench [--runs N]        (default 21)
-#include <httplib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -51,8 +51,9 @@ int CountLines(const std::string& text, const std::string& line) {
   return count;
 }
 
-Json Order(int number, int items) {
-  static const char* const kStatus[] = {"pending", "processing", "on-hold", "cancelled"};
+// Open orders take turns in the three open states; `status` overrides.
+Json Order(int number, int items, const char* status = nullptr) {
+  static const char* const kStatus[] = {"pending", "processing", "on-hold"};
   Json lines = Json::array();
   double sum = 0;
   for (int k = 1; k <= items; ++k) {
@@ -81,7 +82,7 @@ Json Order(int number, int items) {
                         {"country", "DE"},              {"email", "kunde" + std::to_string(number) + "@example.test"},
                         {"phone", "0221 123456"}};
   return {{"id", 1000 + number},
-          {"status", kStatus[number % 4]},
+          {"status", status != nullptr ? status : kStatus[number % 3]},
           {"date_created", "2026-12-12T14:40:03"},
           {"payment_method", "bacs"},
           {"payment_method_title", "\u00dcberweisung"},
@@ -95,9 +96,11 @@ Json Order(int number, int items) {
                                            {"method_id", "flat_rate"}, {"total", "4.90"}}})}};
 }
 
-Json Orders(int count, int items) {
+// `count` open orders and `cancelled` cancelled ones after them.
+Json Orders(int count, int items, int cancelled = 0) {
   Json orders = Json::array();
   for (int i = 1; i <= count; ++i) orders.push_back(Order(i, items));
+  for (int i = count + 1; i <= count + cancelled; ++i) orders.push_back(Order(i, 2, "cancelled"));
   return orders;
 }
 
@@ -135,7 +138,7 @@ void PerExchange(const std::string& what, int runs, const std::string& folder) {
   if (first.exitCode != 0) Fail(what + ": brixolt ended with " + std::to_string(first.exitCode) + "\n" +
                                 ReadFile(folder + "/brixolt.err"));
   const auto original = shop.Log();
-  if (original.size() != 1) Fail(what + ": " + std::to_string(original.size()) + " requests instead of one");
+  if (original.empty()) Fail(what + ": no request");
   // curl too writes what it got into a file, as brixolt writes its outcome.
   const std::string config = bench::WriteCurlConfig(original, shop.BaseUrl(), folder, folder + "/curl-antwort.txt");
   shop.ClearLog();
@@ -154,51 +157,63 @@ void PerExchange(const std::string& what, int runs, const std::string& folder) {
   }
   const bench::Summary b = bench::Summarise(brixolt);
   const bench::Summary c = bench::Summarise(curl);
-  std::printf("%s: %s %s (%d runs, medians; load %s)\n", what.c_str(), original[0].method.c_str(),
-              original[0].target.c_str(), runs, bench::Load().c_str());
+  std::printf("%s: %zu request(s), the first %s %s (%d runs, medians; load %s)\n", what.c_str(), original.size(),
+              original[0].method.c_str(), original[0].target.c_str(), runs, bench::Load().c_str());
   bench::PrintSummary("brixolt", b);
   bench::PrintSummary("curl", c);
   std::printf("  brixolt/curl: wall %.2f, cpu %.2f (expected at most 1.5)\n", b.wallMs / c.wallMs, b.cpuMs / c.cpuMs);
 }
 
-void OrderListMemory(int runs, const std::string& folder) {
-  constexpr int kOrders = 100;
-  constexpr int kItems = 50;
+// GetBestellungen for `open` open orders of `items` items and 12 cancelled
+// ones: the requests one run makes, and time and peak over `runs` runs.
+void OrderList(int open, int items, int runs, const std::string& folder, const char* aim) {
+  constexpr int kCancelled = 12;
   testshop::TestShop shop;
-  shop.Seed(Json{{"orders", Orders(kOrders, kItems)}});
+  shop.Seed(Json{{"orders", Orders(open, items, kCancelled)}});
   shop.Start();
   const std::string outcome = folder + "/bestellungen.txt";
   const std::string job = WriteJob(shop, folder, "GetBestellungen", outcome);
-
-  // The same 100 orders as one answer, as the shop would give them to a
-  // request for 100 per page.
-  httplib::Client client("127.0.0.1", shop.Port());
-  client.set_basic_auth(shop.GetOptions().consumerKey, shop.GetOptions().consumerSecret);
-  const auto all = client.Get("/wp-json/wc/v3/orders?status=on-hold%2Cpending%2Cprocessing%2Ccancelled&per_page=100");
-  const auto firstPage = client.Get("/wp-json/wc/v3/orders?status=on-hold%2Cpending%2Cprocessing%2Ccancelled");
-  if (!all || all->status != 200 || !firstPage || firstPage->status != 200) Fail("the shop did not list its orders");
-
-  for (const bool whole : {false, true}) {
-    shop.ClearFaults();
-    if (whole) shop.InjectFault({"GET", "/wp-json/wc/v3/orders", testshop::Fault::NotJson(all->body)});
-    std::vector<bench::Cost> costs;
-    for (int i = 0; i < runs; ++i) {
-      costs.push_back(Brixolt(job, folder + "/brixolt.err"));
-      if (costs.back().exitCode != 0) Fail("GetBestellungen failed:\n" + ReadFile(folder + "/brixolt.err"));
-    }
-    const std::string list = ReadFile(outcome);
-    const int orders = CountLines(list, "END_BESTELLUNG");
-    const int items = CountLines(list, "END_ARTIKEL");
-    if (orders != (whole ? kOrders : 10)) Fail("order list holds " + std::to_string(orders) + " orders");
-    const bench::Summary s = bench::Summarise(costs);
-    std::printf("GetBestellungen, %d open orders of %d items in the shop, %s: answer %zu bytes, list %d orders "
-                "%d items %zu bytes\n",
-                kOrders, kItems, whole ? "one answer of all 100" : "the shop's own answer (first page)",
-                whole ? all->body.size() : firstPage->body.size(), orders, items, list.size());
-    bench::PrintSummary("brixolt", s);
-    std::printf("  peak %.1f MB (%d runs, median; expected under 30 MB)\n", static_cast<double>(s.peakKiB) / 1024.0,
-                runs);
+  std::vector<bench::Cost> costs;
+  std::size_t requests = 0;
+  for (int i = 0; i < runs; ++i) {
+    shop.ClearLog();
+    costs.push_back(Brixolt(job, folder + "/brixolt.err"));
+    if (costs.back().exitCode != 0) Fail("GetBestellungen failed:\n" + ReadFile(folder + "/brixolt.err"));
+    requests = shop.Log().size();
   }
+  const std::string list = ReadFile(outcome);
+  // The shop's default page holds the ten newest cancelled orders.
+  const int listed = CountLines(list, "END_BESTELLUNG");
+  if (listed != open + 10) Fail("order list holds " + std::to_string(listed) + " orders");
+  const bench::Summary s = bench::Summarise(costs);
+  std::printf("GetBestellungen, %d open orders of %d items and %d cancelled: %zu requests, list %d orders %zu bytes "
+              "(%d runs, medians; load %s)\n",
+              open, items, kCancelled, requests, listed, list.size(), runs, bench::Load().c_str());
+  bench::PrintSummary("brixolt", s, static_cast<int>(requests));
+  if (aim != nullptr) std::printf("  peak %.1f MB (%s)\n", static_cast<double>(s.peakKiB) / 1024.0, aim);
+}
+
+// A shop that answers GetBestellungen without end.
+void EndlessAnswer(int runs, const std::string& folder) {
+  testshop::TestShop shop;
+  shop.Start();
+  shop.InjectFault({"GET", "/wp-json/wc/v3/orders", testshop::Fault::Endless()});
+  const std::string outcome = folder + "/bestellungen.txt";
+  const std::string job = WriteJob(shop, folder, "GetBestellungen", outcome);
+  std::vector<bench::Cost> costs;
+  for (int i = 0; i < runs; ++i) {
+    costs.push_back(Brixolt(job, folder + "/brixolt.err"));
+    const std::string err = ReadFile(folder + "/brixolt.err");
+    if (costs.back().exitCode != 1 || err.find("größer als 64 MB") == std::string::npos) {
+      Fail("the endless answer did not end at the bound:\n" + err);
+    }
+  }
+  const bench::Summary s = bench::Summarise(costs);
+  std::printf("GetBestellungen against an endless answer: ends with the bound's error, exit code 1, %zu requests "
+              "(%d runs, medians)\n",
+              shop.Log().size() / static_cast<std::size_t>(runs), runs);
+  bench::PrintSummary("brixolt", s);
+  std::printf("  peak %.1f MB (expected under 100 MB)\n", static_cast<double>(s.peakKiB) / 1024.0);
 }
 
 }  // namespace
@@ -217,6 +232,10 @@ int main(int argc, char** argv) {
   testsupport::TempFolder folder;
   PerExchange("GetBestellungen", runs, folder.path());
   PerExchange("SetBestellungen 1001", runs, folder.path());
-  OrderListMemory(std::max(3, runs / 4), folder.path());
+  const int fewer = std::max(3, runs / 4);
+  for (const int open : {10, 250, 2000}) OrderList(open, 2, fewer, folder.path(), nullptr);
+  OrderList(100, 50, fewer, folder.path(), "one answer of 2.1 MB: expected under 25 MB");
+  OrderList(2000, 50, std::max(3, runs / 8), folder.path(), "20 pages of 2.1 MB: expected under 40 MB");
+  EndlessAnswer(std::max(3, runs / 8), folder.path());
   return 0;
 }
