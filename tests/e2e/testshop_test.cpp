@@ -2,6 +2,8 @@
 #include "testshop/testshop.h"
 #include "testshop/tls_cert.h"
 
+#include "support/jpeg.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -457,6 +459,41 @@ TEST_F(TestShopCatalogueTest, UploadsKeepTheirNameOrGetANumber) {
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->status, 501);
   EXPECT_EQ(Body(kept)["code"], "rest_trash_not_supported");
+}
+
+TEST_F(TestShopCatalogueTest, UploadNamesAreCleanedAndBigPicturesScaledDown) {
+  auto client = Client(AppPassword());
+  const auto upload = [&client](const std::string& name, const std::string& bytes) {
+    const auto result = client.Post("/wp-json/wp/v2/media", {{"Content-Disposition", "attachment; filename=" + name}},
+                                    bytes, "text/plain; charset=ISO-8859-1");
+    EXPECT_TRUE(result);
+    EXPECT_EQ(result->status, 201) << result->body;
+    return Body(result);
+  };
+  const std::string big = testsupport::MakeJpeg({3000, 2000, 90});
+  for (int copy = 0; copy < 2; ++copy) {
+    const Json item = upload("Gro\xC3\x9F & Bild.JPG", big);
+    const std::string stem = copy == 0 ? "Gross-Bild" : "Gross-Bild-1";
+    const Json& details = item["media_details"];
+    EXPECT_EQ(details["file"], "2026/12/" + stem + "-scaled.jpg");
+    EXPECT_EQ(details["width"], 2560);
+    EXPECT_EQ(details["height"], 1707);
+    EXPECT_EQ(details["sizes"]["medium"]["file"], stem + "-300x200.jpg");
+    EXPECT_EQ(details["sizes"]["full"]["file"], stem + "-scaled.jpg");
+    EXPECT_EQ(details["original_image"], stem + ".jpg");
+    EXPECT_EQ((--details.end()).key(), "original_image");  // the last member, as WordPress adds it
+    EXPECT_EQ(item["title"]["raw"], stem);
+    EXPECT_EQ(item["guid"]["raw"], "http://127.0.0.1:" + std::to_string(shop.Port()) + "/wp-content/uploads/2026/12/" +
+                                       stem + ".jpg");
+    EXPECT_EQ(item["source_url"], "http://127.0.0.1:" + std::to_string(shop.Port()) +
+                                      "/wp-content/uploads/2026/12/" + stem + "-scaled.jpg");
+  }
+  // A name that looks like a resized copy always gets a number; a PNG is never scaled.
+  EXPECT_EQ(upload("foto-scaled.jpg", kJpeg)["media_details"]["file"], "2026/12/foto-scaled-1.jpg");
+  EXPECT_EQ(upload("foto-scaled.jpg", kJpeg)["media_details"]["file"], "2026/12/foto-scaled-2.jpg");
+  const Json tiff = upload("Scan 1.TIFF", "II*\0" + std::string(60, '\0'));
+  EXPECT_FALSE(tiff["media_details"].contains("file"));
+  EXPECT_EQ(tiff["source_url"], "http://127.0.0.1:" + std::to_string(shop.Port()) + "/wp-content/uploads/2026/12/Scan-1.tiff");
 }
 
 TEST_F(TestShopCatalogueTest, PageAndFooterUpdates) {

@@ -4,7 +4,9 @@
 #include "testshop/wp_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <regex>
 
 namespace testshop {
 namespace {
@@ -36,8 +38,17 @@ const std::map<std::string, std::string>& PictureExtensions() {
 }
 
 bool FileTaken(const ShopState& state, const std::string& file) {
-  return std::any_of(state.media.begin(), state.media.end(), [&](const MediaItem& m) { return m.file == file; });
+  return std::any_of(state.media.begin(), state.media.end(), [&](const MediaItem& m) { return HoldsFile(m, file); });
 }
+
+// A name such as 4711-300x200.jpg or 4711-scaled.jpg could be taken for a
+// resized copy: it always gets a number.
+bool LooksResized(const std::string& stem) {
+  static const std::regex resized(R"(-(?:\d+x\d+|scaled|rotated)$)");
+  return !stem.empty() && std::regex_search(stem, resized);
+}
+
+constexpr int kBigImageThreshold = 2560;
 
 bool PostSlugTaken(const ShopState& state, const std::string& slug, long long self) {
   for (const auto& p : state.products) {
@@ -91,27 +102,47 @@ std::string UniqueAttachmentSlug(const ShopState& state, const std::string& slug
   }
 }
 
+bool HoldsFile(const MediaItem& item, const std::string& file) {
+  if (item.file == file) return true;
+  if (item.originalImage.empty()) return false;
+  const std::size_t slash = item.file.rfind('/');
+  return (slash == std::string::npos ? "" : item.file.substr(0, slash + 1)) + item.originalImage == file;
+}
+
 long long StoreUpload(ShopContext& context, const CheckedUpload& upload, std::string bytes,
-                      std::optional<long long> post) {
+                      std::optional<long long> post, Title title) {
   ShopState& state = context.state;
   const std::string folder = UploadFolder(context.now, context.options.utcOffsetMinutes);
   const std::size_t dot = upload.fileName.rfind('.');
   const std::string stem = dot == std::string::npos ? upload.fileName : upload.fileName.substr(0, dot);
-  const std::string extension = dot == std::string::npos ? "" : upload.fileName.substr(dot);
-  std::string name = upload.fileName;
-  for (int number = 1; FileTaken(state, folder + "/" + name); ++number) {
-    name = stem + "-" + std::to_string(number) + extension;
-  }
+  const std::string extension = dot == std::string::npos ? "" : ToLowerAscii(upload.fileName.substr(dot));
+  int number = LooksResized(stem) ? 1 : 0;
+  const auto numbered = [&] { return stem + (number == 0 ? "" : "-" + std::to_string(number)) + extension; };
+  while (FileTaken(state, folder + "/" + numbered())) ++number;
+  const std::string name = numbered();
   MediaItem item;
   item.id = state.NewPostId();
   item.created = item.modified = context.now;
   item.file = folder + "/" + name;
-  item.title = name.substr(0, name.size() - extension.size());
+  item.title = title == Title::WithExtension ? name : name.substr(0, name.size() - extension.size());
   item.slug = UniqueAttachmentSlug(state, SanitizeTitle(item.title), item.id);
   item.mimeType = upload.mimeType;
   if (upload.image) {
     item.width = upload.image->width;
     item.height = upload.image->height;
+  }
+  // WordPress keeps the upload and shows a copy scaled to fit 2560 x 2560;
+  // PNGs stay as they are.
+  if (item.width && item.height && item.mimeType != "image/png" &&
+      (*item.width > kBigImageThreshold || *item.height > kBigImageThreshold)) {
+    const double ratio = std::min(static_cast<double>(kBigImageThreshold) / *item.width,
+                                  static_cast<double>(kBigImageThreshold) / *item.height);
+    item.originalImage = name;
+    item.originalWidth = item.width;
+    item.originalHeight = item.height;
+    item.width = std::max(1, static_cast<int>(std::lround(*item.width * ratio)));
+    item.height = std::max(1, static_cast<int>(std::lround(*item.height * ratio)));
+    item.file = folder + "/" + name.substr(0, name.size() - extension.size()) + "-scaled" + extension;
   }
   item.fileSize = bytes.size();
   item.post = post;

@@ -62,6 +62,25 @@ std::string Folder(const std::string& file) {
 
 std::string BaseName(const std::string& file) { return file.substr(file.rfind('/') + 1); }
 
+// The resized copies are made from the uploaded picture, under its name.
+struct Original {
+  std::string file;  // with its folder
+  int width, height;
+};
+
+Original OriginalOf(const MediaItem& item) {
+  if (item.originalImage.empty()) return {item.file, *item.width, *item.height};
+  return {Folder(item.file) + item.originalImage, item.originalWidth.value_or(*item.width),
+          item.originalHeight.value_or(*item.height)};
+}
+
+std::string SizeFile(const Original& original, const std::pair<int, int>& size) {
+  const std::string name = BaseName(original.file);
+  const std::size_t dot = name.rfind('.');
+  return name.substr(0, dot) + "-" + std::to_string(size.first) + "x" + std::to_string(size.second) +
+         (dot == std::string::npos ? "" : name.substr(dot));
+}
+
 Json MediaDetails(const MediaItem& item, const ShopContext& context) {
   Json details = Json::object();
   if (!item.width || !item.height) {
@@ -70,30 +89,31 @@ Json MediaDetails(const MediaItem& item, const ShopContext& context) {
     return details;
   }
   const int width = *item.width, height = *item.height;
+  const Original original = OriginalOf(item);
+  // No scaled copy is made; its size is an estimate, as for the smaller ones.
+  const auto estimate = [&](int w, int h) {
+    return std::max<long long>(1, static_cast<long long>(static_cast<double>(item.fileSize) * w * h /
+                                                         (static_cast<double>(original.width) * original.height)));
+  };
   details["width"] = width;
   details["height"] = height;
   details["file"] = item.file;
-  details["filesize"] = item.fileSize;
+  details["filesize"] = item.originalImage.empty() ? static_cast<long long>(item.fileSize) : estimate(width, height);
   Json sizes = Json::object();
-  const std::string name = BaseName(item.file);
-  const std::size_t dot = name.rfind('.');
-  const std::string stem = name.substr(0, dot), extension = dot == std::string::npos ? "" : name.substr(dot);
   for (const auto& rule : kSizes) {
-    const auto size = ResizedSize(width, height, rule);
+    const auto size = ResizedSize(original.width, original.height, rule);
     if (!size) continue;
-    const std::string file = stem + "-" + std::to_string(size->first) + "x" + std::to_string(size->second) + extension;
+    const std::string file = SizeFile(original, *size);
     Json entry = Json::object();
     entry["file"] = file;
     entry["width"] = size->first;
     entry["height"] = size->second;
-    // No smaller copies are made; their size is an estimate.
-    entry["filesize"] = std::max<long long>(
-        1, static_cast<long long>(static_cast<double>(item.fileSize) * size->first * size->second / (width * height)));
+    entry["filesize"] = estimate(size->first, size->second);
     entry["mime_type"] = item.mimeType;
     entry["source_url"] = UploadUrl(context, Folder(item.file) + file);
     sizes[rule.name] = entry;
   }
-  sizes["full"] = Json{{"file", name},
+  sizes["full"] = Json{{"file", BaseName(item.file)},
                        {"width", width},
                        {"height", height},
                        {"mime_type", item.mimeType},
@@ -102,6 +122,7 @@ Json MediaDetails(const MediaItem& item, const ShopContext& context) {
   details["image_meta"] = Json{{"aperture", "0"}, {"credit", ""},   {"camera", ""},       {"caption", ""},
                                {"created_timestamp", "0"}, {"copyright", ""}, {"focal_length", "0"}, {"iso", "0"},
                                {"shutter_speed", "0"}, {"title", ""}, {"orientation", "0"}, {"keywords", Json::array()}};
+  if (!item.originalImage.empty()) details["original_image"] = item.originalImage;
   return details;
 }
 
@@ -110,11 +131,9 @@ std::string DescriptionHtml(const MediaItem& item, const ShopContext& context) {
   if (!item.width || !item.height) return "<p class=\"attachment\"><a href='" + source + "'>" + item.title + "</a></p>\n";
   int width = *item.width, height = *item.height;
   std::string shown = source;
-  if (const auto medium = ResizedSize(width, height, kSizes[0])) {
-    const std::string name = BaseName(item.file);
-    const std::size_t dot = name.rfind('.');
-    shown = UploadUrl(context, Folder(item.file) + name.substr(0, dot) + "-" + std::to_string(medium->first) + "x" +
-                                   std::to_string(medium->second) + (dot == std::string::npos ? "" : name.substr(dot)));
+  const Original original = OriginalOf(item);
+  if (const auto medium = ResizedSize(original.width, original.height, kSizes[0])) {
+    shown = UploadUrl(context, Folder(item.file) + SizeFile(original, *medium));
     width = medium->first;
     height = medium->second;
   }
@@ -226,11 +245,13 @@ Json RenderMedia(const MediaItem& item, const ShopContext& context, View view, b
   const bool edit = view == View::Edit;
   const std::string id = std::to_string(item.id);
   const std::string source = UploadUrl(context, item.file);
+  // The guid keeps the address of the upload, also when a scaled copy is shown.
+  const std::string uploaded = item.originalImage.empty() ? source : UploadUrl(context, Folder(item.file) + item.originalImage);
   Json out = Json::object();
   out["id"] = item.id;
   out["date"] = context.Local(item.created);
   out["date_gmt"] = context.Gmt(item.created);
-  out["guid"] = edit ? Json{{"rendered", source}, {"raw", source}} : Json{{"rendered", source}};
+  out["guid"] = edit ? Json{{"rendered", uploaded}, {"raw", uploaded}} : Json{{"rendered", uploaded}};
   out["modified"] = context.Local(item.modified);
   out["modified_gmt"] = context.Gmt(item.modified);
   out["slug"] = item.slug;
@@ -277,6 +298,7 @@ MediaItem MediaFromSeed(const Json& seed, const ShopContext& context) {
   MediaItem item;
   item.id = seed.value("id", 0LL);
   item.file = seed.value("file", std::string());
+  item.originalImage = seed.value("original_image", std::string());
   if (seed.contains("data_base64")) {
     item.bytes = DecodeBase64(seed["data_base64"].get<std::string>()).value_or("");
   }

@@ -192,7 +192,7 @@ std::optional<RestResponse> ApplyImages(Product& p, std::vector<ImageWish>& wish
       name = name.substr(name.rfind('/') + 1);
       const CheckedUpload upload = CheckUpload(name, wish.fetched.bytes, true);
       if (!upload.error.empty()) return ImageError("Ung\xC3\xBCltiges Bild: " + upload.error);
-      id = StoreUpload(context, upload, std::move(wish.fetched.bytes), p.id);
+      id = StoreUpload(context, upload, std::move(wish.fetched.bytes), p.id, Title::WithExtension);
     }
     const MediaItem* item = context.state.FindMedia(id);
     if (item == nullptr || item->mimeType.rfind("image/", 0) != 0) {
@@ -205,11 +205,39 @@ std::optional<RestResponse> ApplyImages(Product& p, std::vector<ImageWish>& wish
   return std::nullopt;
 }
 
+// The shop's own uploads are read from memory; nothing when the address is
+// not below the shop's uploads.
+std::optional<FetchedFile> OwnUpload(const std::string& src, const ShopContext& context) {
+  const std::string uploads = context.site + "/wp-content/uploads/";
+  if (src.rfind(uploads, 0) != 0) return std::nullopt;
+  const std::string file = UrlDecode(src.substr(uploads.size(), src.find('?') - uploads.size()), false);
+  FetchedFile fetched;
+  for (const auto& item : context.state.media) {
+    if (HoldsFile(item, file) && !item.bytes.empty()) {
+      fetched.bytes = item.bytes;
+      return fetched;
+    }
+  }
+  fetched.error = "Not Found";
+  return fetched;
+}
+
 void FetchWishes(std::vector<ImageWish>& wishes, ShopContext& context) {
+  bool remote = false;
+  for (auto& wish : wishes) {
+    if (wish.id != 0) continue;
+    if (auto own = OwnUpload(wish.src, context)) {
+      wish.fetched = std::move(*own);
+      if (!wish.fetched.error.empty()) return;
+    } else {
+      remote = true;
+    }
+  }
+  if (!remote) return;
   // The network is slow; others may use the shop meanwhile.
   context.lock.unlock();
   for (auto& wish : wishes) {
-    if (wish.id == 0) {
+    if (wish.id == 0 && wish.fetched.bytes.empty()) {
       wish.fetched = FetchFile(wish.src, context.options.imageFetchTimeout);
       if (!wish.fetched.error.empty()) break;
     }

@@ -70,7 +70,9 @@ struct MediaItem {
   EpochSeconds created = 0, modified = 0;
   std::string slug;
   std::string title;
-  std::string file;        // below uploads, e.g. 2026/12/4711.jpg
+  std::string file;        // below uploads, e.g. 2026/12/4711.jpg or 2026/12/4711-scaled.jpg
+  std::string originalImage;  // the uploaded name when the picture was scaled down, e.g. 4711.jpg
+  std::optional<int> originalWidth, originalHeight;
   std::string mimeType;
   std::optional<int> width, height;
   std::size_t fileSize = 0;

@@ -3,6 +3,7 @@
 #include "testshop/auth.h"
 #include "testshop/connection_abort.h"
 #include "testshop/faults.h"
+#include "testshop/media_store.h"
 #include "testshop/raw_tap.h"
 #include "testshop/resources.h"
 #include "testshop/router.h"
@@ -237,7 +238,7 @@ void TestShop::Impl::AnswerFile(const httplib::Request& request, httplib::Respon
   const std::string file = request.path.substr(std::string("/wp-content/uploads/").size());
   std::lock_guard<std::mutex> guard(mutex);
   for (const auto& item : state.media) {
-    if (item.file == file && !item.bytes.empty()) {
+    if (HoldsFile(item, file) && !item.bytes.empty()) {
       response.set_content(item.bytes, item.mimeType.c_str());
       return;
     }

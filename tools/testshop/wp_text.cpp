@@ -72,7 +72,7 @@ constexpr std::string_view kLatinExtendedA =
 
 const std::map<unsigned, std::string>& Latin1Accents() {
   static const std::map<unsigned, std::string> table = {
-      {0xAA, "a"},  {0xBA, "o"},  {0xC0, "A"},  {0xC1, "A"}, {0xC2, "A"},  {0xC3, "A"},  {0xC4, "Ae"},
+      {0xA3, ""}, {0xAA, "a"},  {0xBA, "o"},  {0xC0, "A"},  {0xC1, "A"}, {0xC2, "A"},  {0xC3, "A"},  {0xC4, "Ae"},
       {0xC5, "A"},  {0xC6, "AE"}, {0xC7, "C"},  {0xC8, "E"}, {0xC9, "E"},  {0xCA, "E"},  {0xCB, "E"},
       {0xCC, "I"},  {0xCD, "I"},  {0xCE, "I"},  {0xCF, "I"}, {0xD0, "D"},  {0xD1, "N"},  {0xD2, "O"},
       {0xD3, "O"},  {0xD4, "O"},  {0xD5, "O"},  {0xD6, "Oe"}, {0xD8, "O"}, {0xD9, "U"},  {0xDA, "U"},
@@ -520,8 +520,41 @@ std::string FormatDecimal(const std::string& number) {
   return out;
 }
 
-std::string SanitizeFileName(const std::string& name) {
+namespace {
+
+// The extensions WordPress has a type for (wp_get_mime_types()).
+const std::set<std::string>& MimeExtensions() {
+  static const std::set<std::string> extensions = [] {
+    std::set<std::string> set;
+    std::string word;
+    const std::string list =
+        "jpg jpeg jpe gif png bmp tiff tif webp ico heic asf asx wmv wmx wm avi divx flv mov qt mpeg mpg mpe mp4 m4v "
+        "ogv webm mkv 3gp 3gpp 3g2 3gp2 txt asc c cc h srt csv tsv ics rtx css htm html vtt dfxp mp3 m4a m4b aac ra "
+        "ram wav ogg oga flac mid midi wma wax mka rtf js pdf swf class tar zip gz gzip rar 7z exe psd xcf doc pot pps "
+        "ppt wri xla xls xlt xlw mdb mpp docx docm dotx dotm xlsx xlsm xlsb xltx xltm xlam pptx pptm ppsx ppsm potx "
+        "potm ppam sldx sldm onetoc onetoc2 onetmp onepkg oxps xps odt odp ods odg odc odb odf wp wpd key numbers "
+        "pages ";
+    for (const char c : list) {
+      if (c == ' ') {
+        set.insert(word);
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    return set;
+  }();
+  return extensions;
+}
+
+}  // namespace
+
+std::string SanitizeFileName(const std::string& raw) {
   static const std::string kSpecial = "?[]/\\=<>:;,'\"&$#*()|~`!{}%+";
+  static const std::regex dashes(R"([\r\n\t -]+)");
+  static const std::regex extensionLike(R"(^[a-zA-Z]{2,5}\d?$)");
+  std::string name = RemoveAccents(raw);
+  ReplaceAll(name, "\xC2\xA0", " ");
   std::string out;
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
@@ -536,15 +569,29 @@ std::string SanitizeFileName(const std::string& name) {
       ++i;
       continue;
     }
-    const bool dashLike = c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '-';
-    if (dashLike) {
-      if (!out.empty() && out.back() == '-') continue;
-      out += '-';
-      continue;
-    }
     out += c;
   }
-  return Trim(out, ".-_");
+  out = Trim(std::regex_replace(out, dashes, "-"), ".-_");
+  if (out.find('.') == std::string::npos && MimeExtensions().count(ToLowerAscii(out)) != 0) {
+    out = "unnamed-file." + out;
+  }
+  // Intermediate parts that could pass for an extension the upload does not allow get an "_".
+  std::vector<std::string> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t dot = out.find('.', start);
+    parts.push_back(out.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  if (parts.size() <= 2) return out;
+  std::string joined = parts.front();
+  for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
+    joined += "." + parts[i];
+    const std::string lower = ToLowerAscii(parts[i]);
+    const bool allowed = MimeExtensions().count(lower) != 0 && lower != "swf" && lower != "exe";
+    if (std::regex_match(parts[i], extensionLike) && !allowed) joined += "_";
+  }
+  return joined + "." + parts.back();
 }
 
 std::string UrlDecode(const std::string& text, bool plusIsBlank) {
