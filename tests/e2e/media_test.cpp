@@ -1,5 +1,6 @@
 // PICSUpl, PICSUplALL and PICSDelALL through the real brixolt against the
 // test shop's media library.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "job_writer.h"
 #include "support/jpeg.h"
+#include "support/picture_files.h"
 #include "support/process.h"
 #include "testshop/testshop.h"
 
@@ -67,6 +69,19 @@ class MediaTest : public ::testing::Test {
     }
     return writes;
   }
+  // The name each item was uploaded under, as the shop shows it: the
+  // original of a scaled-down picture, else its file, else (a TIFF) its address.
+  Strings Names() const {
+    Strings names;
+    for (const auto& media : shop.Media()) {
+      const auto& details = media.at("media_details");
+      std::string name = details.contains("original_image") ? details.at("original_image").get<std::string>()
+                         : details.contains("file")         ? details.at("file").get<std::string>()
+                                                            : media.at("source_url").get<std::string>();
+      names.push_back(name.substr(name.rfind('/') + 1));
+    }
+    return names;
+  }
   Strings Files() const {
     Strings files;
     for (const auto& media : shop.Media()) files.push_back(media.at("media_details").at("file").get<std::string>());
@@ -104,6 +119,56 @@ TEST_F(MediaTest, UploadsOnlyWhatIsNewerThanTheShopsCopyToTheSecond) {
   EXPECT_THAT(result.standardError, HasSubstr("upload: 4711.jpg\n"));
 }
 
+TEST_F(MediaTest, PicturesTheShopRenamesOrScalesAreFoundAgainOnTheNextRun) {
+  std::vector<std::string> paths = {Picture("4711.JPG"), Picture("M\xC3\xBCller Wei\xC3\x9F" "burgunder.jpg"),
+                                    Picture("Rot & Wei\xC3\x9F.jpg"), Picture("Winzer's Best.jpg"),
+                                    Picture("wein.2019.jpg"), Picture("foto-scaled.jpg")};
+  const std::string big = pictures.File("zz9003.jpg");
+  WriteAll(big, testsupport::MakeJpeg({3000, 2000, 90}));
+  const std::string tiff = pictures.File("4712.TIF");
+  WriteAll(tiff, testsupport::Tiff(folder.File("scratch.tif"), false));
+  paths.push_back(big);
+  paths.push_back(tiff);
+  const auto listAt = [&paths](const std::string& time) {
+    std::string list;
+    for (const auto& path : paths) list += "|" + path + ">" + time + "\r\n";
+    return list;
+  };
+
+  auto result = Brixolt("PICSUpl", listAt("2019-05-03 14:22:10"));
+  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(ReadAll(outcome), "OK\r\n");
+  const Strings stored = {"4711.jpg",      "Mueller-Weissburgunder.jpg", "Rot-Weiss.jpg", "Winzers-Best.jpg",
+                          "wein.2019.jpg", "foto-scaled-1.jpg",          "zz9003.jpg",    "4712.tif"};
+  EXPECT_EQ(Names(), stored);
+  const testshop::Json scaled = shop.Media()[6].at("media_details");
+  EXPECT_THAT(scaled.at("file").get<std::string>(), testing::EndsWith("/zz9003-scaled.jpg"));
+  EXPECT_EQ(scaled.at("width"), 2560);
+  EXPECT_FALSE(shop.Media()[7].at("media_details").contains("file"));
+
+  // Nothing is newer: nothing is uploaded or deleted.
+  shop.ClearLog();
+  result = Brixolt("PICSUpl", listAt("2019-05-03 14:22:10"));
+  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(ReadAll(outcome), "OK\r\n");
+  EXPECT_TRUE(Writes().empty());
+
+  // Newer pictures replace the shop's under the same names.
+  shop.ClearLog();
+  result = Brixolt("PICSUpl", listAt("2099-01-01 00:00:00"));
+  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(Writes().size(), 2 * paths.size());
+  Strings names = Names();
+  std::sort(names.begin(), names.end());
+  Strings sorted = stored;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(names, sorted);
+
+  result = Brixolt("PICSDelALL", listAt("2019-05-03 14:22:10"));
+  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_TRUE(Names().empty());
+}
+
 TEST_F(MediaTest, AnUploadDeletesTheNameAndItsNumberedCopiesFirst) {
   Seed({Item(30, "2026/11/4711.jpg"), Item(31, "2026/11/4711-1.jpg"), Item(32, "2026/12/4711-3.jpg"),
         Item(33, "2026/12/4711-5.jpg"), Item(34, "2026/12/4712.jpg"), Item(35, "2026/12/4711-1.png")});
@@ -134,8 +199,7 @@ TEST_F(MediaTest, AFailedPictureIsReportedAndTheRunGoesOn) {
   EXPECT_THAT(result.standardError, HasSubstr("Fehler bei : " + good + "\n"));
   EXPECT_EQ(Writes(), Strings{"POST /wp-json/wp/v2/media"});
   const auto log = shop.Log();
-  EXPECT_EQ(log.back().Header("Content-Disposition"),
-            Strings{"attachment; filename=M\xC3\xBCller-Wei\xC3\x9F.jpg"});
+  EXPECT_EQ(log.back().Header("Content-Disposition"), Strings{"attachment; filename=Mueller-Weiss.jpg"});
   EXPECT_EQ(Files().size(), 1u);
 }
 

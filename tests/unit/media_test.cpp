@@ -137,16 +137,22 @@ TEST(JsonToBild, FillsARowAndLeavesWhatIsMissingEmpty) {
   EXPECT_EQ(sparse.modified, "");
 }
 
-TEST(SucheBild, ComparesTheFileNameAfterTheLastSlashExactly) {
+TEST(SucheBild, ComparesTheNameTheItemWasUploadedUnderExactly) {
   const auto table = Library(R"([{"id":1,"media_details":{"file":"woocommerce-placeholder.png"}},
     {"id":2,"media_details":{"file":"2026\/12\/4711.jpg"}},{"id":3,"media_details":{"file":"4711.jpg"}},
-    {"id":4,"media_details":{"file":"2026\/11\/4711-1.jpg"}}])");
+    {"id":4,"media_details":{"file":"2026\/11\/4711-1.jpg"}},
+    {"id":5,"media_details":{"file":"2026\/12\/zz9003-1-scaled.jpg","original_image":"zz9003-1.jpg"}},
+    {"id":6,"media_details":{"file":"2026\/12\/zz9004-scaled.jpg","original_image":false}},
+    {"id":7,"media_details":{"filesize":4096,"sizes":{}},"source_url":"http:\/\/s\/wp-content\/uploads\/2026\/12\/4711.tif"},
+    {"id":8,"media_details":{}}])");
   const struct {
     std::string name;
     int row;  // 0: not found
   } cases[] = {
-      {"4711.jpg", 2}, {"4711-1.jpg", 4}, {"woocommerce-placeholder.png", 1},
-      {"4711.JPG", 0}, {"12/4711.jpg", 0}, {"", 0},
+      {"4711.jpg", 2},      {"4711-1.jpg", 4},         {"woocommerce-placeholder.png", 1},
+      {"zz9003-1.jpg", 5},  {"zz9003-1-scaled.jpg", 0}, {"zz9004-scaled.jpg", 6},
+      {"4711.tif", 7},      {"4711.JPG", 0},           {"12/4711.jpg", 0},
+      {"", 0},
   };
   for (const auto& c : cases) {
     TWPPic found;
@@ -219,9 +225,12 @@ TEST_F(PictureRuns, DeletesTheNameAndItsFourCopiesWherePresent) {
   EXPECT_EQ(window.statuses, (Strings{"Löschen der alten Bilder", "Lösche 4711.jpg", "Lösche 4711-1.jpg",
                                       "Lösche 4711-2.jpg", "Lösche 4711-3.jpg", "Lösche 4711-4.jpg"}));
 
+  // Every kind of picture has its copies; the name is looked up once.
   transport.requests.clear();
+  window.statuses.clear();
   WooDelAlteBilder(form, form.ShopGes, "4711.png", *table);
-  EXPECT_EQ(Urls(), Strings(5, "DELETE /media/11?force=true"));
+  EXPECT_EQ(Urls(), Strings{"DELETE /media/11?force=true"});
+  EXPECT_EQ(window.statuses.back(), "Lösche 4711-4.png");
 }
 
 TEST_F(PictureRuns, DeletionRunTakesNameAndFirstCopyAndStopsAtAnEmptyPath) {
@@ -229,7 +238,7 @@ TEST_F(PictureRuns, DeletionRunTakesNameAndFirstCopyAndStopsAtAnEmptyPath) {
     {"id":8,"media_details":{"file":"4711-1.jpg"}},{"id":9,"media_details":{"file":"4711-2.jpg"}},
     {"id":10,"media_details":{"file":"4712.jpg"}},{"id":11,"media_details":{"file":"4713.jpg"}}])");
   for (int i = 0; i < 8; ++i) transport.Answer(200, kDeleted);
-  form.ShopGes.Page = "C:\\B\\4713.jpg>x|C:\\B\\4711.jpg>2019-05-03 14:22:10||\"C:\\B\\4712.jpg\"\r\n|>|/b/4713.jpg";
+  form.ShopGes.Page = "C:\\B\\4713.jpg>x|C:\\B\\4711.JPG>2019-05-03 14:22:10||\"C:\\B\\4712.jpg\"\r\n|>|/b/4713.jpg";
   WooDelAlleBilder(form, form.ShopGes, *table, false);
   EXPECT_TRUE(transport.requests.empty());
   WooDelAlleBilder(form, form.ShopGes, *table, true);
@@ -273,6 +282,30 @@ TEST_F(PictureRuns, UploadsDuePicturesAndGoesOnAfterAFailedOne) {
   EXPECT_EQ(window.pictures, (Strings{f + "4711.jpg", f + "4715.jpg"}));
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(folder.path()));
   EXPECT_EQ(window.progressMax, 6);
+}
+
+TEST_F(PictureRuns, LooksForAndSendsTheNameTheShopStores) {
+  const std::string jpeg = SmallJpeg();
+  testsupport::WriteAll(folder.File("4716 Sp\xC3\xA4tlese.JPG"), jpeg);
+  testsupport::WriteAll(folder.File("Rot & Wei\xC3\x9F.JPG"), jpeg);
+  const auto table = Library(R"([
+    {"id":7,"modified":"2019-05-03T14:22:10",
+     "media_details":{"file":"2026\/12\/4716-Spaetlese-scaled.jpg","original_image":"4716-Spaetlese.jpg"}},
+    {"id":8,"modified":"2019-05-03T14:22:10","media_details":{"file":"2026\/12\/Rot-Weiss-1.jpg"}}])");
+  const std::string f = folder.path() + "/";
+  form.ShopGes.Page = "|" + f + "4716 Sp\xC3\xA4tlese.JPG>2019-05-03 14:22:10" +  // the shop's copy is current
+                      "|" + f + "Rot & Wei\xC3\x9F.JPG>2019-05-03 14:22:10";      // only a copy in the shop
+  transport.Answer(200, kDeleted);
+  transport.Answer(201, R"({"id":30,"link":"http:\/\/s\/rot-weiss\/"})");
+  std::string result;
+  WooPostBilder(form, form.ShopGes, *table, result);
+
+  EXPECT_EQ(Urls(), (Strings{"DELETE /media/8?force=true", "POST /media"}));
+  EXPECT_EQ(transport.requests[1].headers[1].second, "attachment; filename=Rot-Weiss.jpg");
+  const Strings lookedFor(window.statuses.end() - 7, window.statuses.end() - 1);
+  EXPECT_EQ(lookedFor, (Strings{"Löschen der alten Bilder", "Lösche Rot-Weiss.jpg", "Lösche Rot-Weiss-1.jpg",
+                                "Lösche Rot-Weiss-2.jpg", "Lösche Rot-Weiss-3.jpg", "Lösche Rot-Weiss-4.jpg"}));
+  EXPECT_EQ(window.statuses.back(), "upload: Rot & Wei\xC3\x9F.JPG");
 }
 
 TEST_F(PictureRuns, ARefusedUploadEmptiesTheResultAndTheCancelEndsTheRun) {

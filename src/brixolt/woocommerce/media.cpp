@@ -5,6 +5,7 @@
 #include "brixolt/Rest2U.h"
 #include "brixolt/woocommerce/numbers.h"
 #include "brixolt/woocommerce/response_check.h"
+#include "brixolt/woocommerce/wp_file_name.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -129,9 +130,13 @@ std::optional<long long> ReadDatumZeit(std::string_view text) {
   return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
 }
 
+std::optional<long long> ShopTime(std::string_view modified) {
+  return ReadDatumZeit(DatumUmstellen(platform::ReplaceAll(modified, "T", " ")));
+}
+
 bool IsDue(const TWPPic* inShop, long long listTime) {
   if (inShop == nullptr || inShop->modified.empty()) return true;
-  const auto shopTime = ReadDatumZeit(DatumUmstellen(platform::ReplaceAll(inShop->modified, "T", " ")));
+  const auto shopTime = ShopTime(inShop->modified);
   return !shopTime || *shopTime < listTime;
 }
 
@@ -179,16 +184,25 @@ void JsonToBild(const platform::JsonValue& media, TWPAllPics& WPAllPics, int row
   pic.height = MemberOrEmpty(details, "height");
   pic.width = MemberOrEmpty(details, "width");
   pic.filename = MemberOrEmpty(details, "file");
+  const platform::JsonValue* original = details != nullptr ? details->Find("original_image") : nullptr;
+  pic.original_image = original != nullptr && original->IsString() ? original->text() : std::string();
   const platform::JsonValue* guid = media.Find("guid");
   if (guid != nullptr && !guid->IsObject()) guid = nullptr;
   pic.guid = MemberOrEmpty(guid, "rendered");
 }
 
+std::string StoredFileName(const TWPPic& pic) {
+  if (!pic.original_image.empty()) return pic.original_image;
+  if (!pic.filename.empty()) return std::string(AfterLastSlash(pic.filename));
+  return std::string(AfterLastSlash(pic.source_url));
+}
+
 bool SucheBild(std::string_view name, const TWPAllPics& WPAllPics, TWPPic& found, int& row) {
   found = TWPPic{};
+  if (name.empty()) return false;  // an item the shop sent without any name is no match
   for (int r = 1; r <= WPAllPics.total; ++r) {
     const TWPPic& pic = WPAllPics.pic[static_cast<std::size_t>(r)];
-    if (AfterLastSlash(pic.filename) == name) {
+    if (StoredFileName(pic) == name) {
       found = pic;
       row = r;
       return true;
@@ -201,13 +215,7 @@ void WooDelAlteBilder(TForm17& form, const TShopGes& ShopGes, std::string_view n
   RestFrame frame = DeleteFrame(form, ShopGes);
   form.ShowStatus("Löschen der alten Bilder");
   if (name.empty()) return;
-  std::string copy(name);
-  const std::string_view steps[][2] = {
-      {"", ""}, {".jpg", "-1.jpg"}, {"-1.jpg", "-2.jpg"}, {"-2.jpg", "-3.jpg"}, {"-3.jpg", "-4.jpg"}};
-  for (const auto& step : steps) {
-    if (!step[0].empty()) copy = platform::ReplaceAll(copy, step[0], step[1]);
-    DeleteByName(form, frame, copy, WPAllPics);
-  }
+  for (int n = 0; n <= 4; ++n) DeleteByName(form, frame, CopyFileName(name, n), WPAllPics);
 }
 
 void WooPostBilder(TForm17& form, const TShopGes& ShopGes, const TWPAllPics& WPAllPics, std::string& result) {
@@ -225,9 +233,12 @@ void WooPostBilder(TForm17& form, const TShopGes& ShopGes, const TWPAllPics& WPA
     const std::string path = platform::ReplaceAll(platform::ReplaceAll(entry.path, "\"", ""), "\r\n", "");
     if (path.empty()) continue;
     const platform::PathParts parts = platform::SplitPath(path);
+    // The shop rewrites names (4711.JPG becomes 4711.jpg): we send and look
+    // for the name it will store, or the picture is never found again.
+    const std::string name = UploadFileName(parts.name);
     TWPPic found;
     int row = 0;
-    const bool inShop = SucheBild(parts.name, WPAllPics, found, row);
+    const bool inShop = SucheBild(name, WPAllPics, found, row);
     // Without a time there is no telling whether the shop's copy is older.
     const auto listTime = ReadDatumZeit(DatumUmstellen(entry.timestamp));
     if (!listTime) {
@@ -236,7 +247,7 @@ void WooPostBilder(TForm17& form, const TShopGes& ShopGes, const TWPAllPics& WPA
     }
     if (!IsDue(inShop ? &found : nullptr, *listTime)) continue;
 
-    WooDelAlteBilder(form, ShopGes, parts.name, WPAllPics);
+    WooDelAlteBilder(form, ShopGes, name, WPAllPics);
     std::string working = path;
     try {
       frame.ClearParameters();  // the previous picture's bytes go now
@@ -244,7 +255,7 @@ void WooPostBilder(TForm17& form, const TShopGes& ShopGes, const TWPAllPics& WPA
       if (!form.window().ShowPicture(path)) throw std::runtime_error("kein anzeigbares Bild");
       std::string bytes = platform::ReadFileBytes(path);
       form.ShowStatus("upload: " + parts.name);
-      working = "attachment; filename=" + parts.name;
+      working = "attachment; filename=" + name;
       for (const char c : working) {
         // A line break would end the header line and start another.
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) throw std::runtime_error("Steuerzeichen im Dateinamen");
@@ -288,11 +299,11 @@ void WooDelAlleBilder(TForm17& form, const TShopGes& ShopGes, const TWPAllPics& 
     form.window().SetProgressPosition(static_cast<int>(i + 1));
     if (path.empty()) break;
     // The line break that ends a list line without a time is no part of the name.
-    const std::string name =
-        platform::SplitPath(platform::ReplaceAll(platform::ReplaceAll(path, "\"", ""), "\r\n", "")).name;
+    const std::string name = UploadFileName(
+        platform::SplitPath(platform::ReplaceAll(platform::ReplaceAll(path, "\"", ""), "\r\n", "")).name);
     if (name.empty()) continue;
     DeleteByName(form, frame, name, WPAllPics);
-    DeleteByName(form, frame, platform::ReplaceAll(name, ".jpg", "-1.jpg"), WPAllPics);
+    DeleteByName(form, frame, CopyFileName(name, 1), WPAllPics);
   }
 }
 

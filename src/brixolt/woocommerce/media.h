@@ -29,7 +29,14 @@ struct TWPPic {
   std::string guid;
   std::string date;
   std::string modified;  // 2019-05-03T14:22:10
+  std::string original_image;  // media_details.original_image: the uploaded name of a scaled-down picture
 };
+
+// The name the item was uploaded under: `original_image` when the shop
+// scaled the picture down (4711.jpg for 2026/12/4711-scaled.jpg), else the
+// part of `filename` after its last "/", else, for a file the shop made no
+// details of (a TIFF), the part of `source_url` after its last "/".
+std::string StoredFileName(const TWPPic& pic);
 
 struct TWPAllPics {
   static constexpr int kRows = 900;
@@ -59,6 +66,9 @@ std::string DatumUmstellen(std::string_view text);
 // Seconds of a "day.month.year hour:minute:second" text, read without any
 // regional setting; nothing when it is no valid date and time.
 std::optional<long long> ReadDatumZeit(std::string_view text);
+// Seconds of a time as the shop writes it (2019-05-03T14:22:10), read as
+// the list's times are; nothing when it is no valid date and time.
+std::optional<long long> ShopTime(std::string_view modified);
 // Due when the shop has no such item, its `modified` is empty or not a
 // date, or it is older than the list's time.
 bool IsDue(const TWPPic* inShop, long long listTime);
@@ -72,8 +82,9 @@ bool WooGetBilder(ShopAccess& access, const TShopGes& ShopGes, TWPAllPics& WPAll
 // Missing members, or a media_details or guid that is no object, leave
 // their fields empty.
 void JsonToBild(const platform::JsonValue& media, TWPAllPics& WPAllPics, int row);
-// The first row whose file name (the part of `filename` after its last "/")
-// equals the name, case-sensitively. Leaves row alone when none does.
+// The first row whose StoredFileName equals the name, case-sensitively.
+// Leaves row alone when none does. Names are those the shop stores
+// (UploadFileName), not the desktop's.
 bool SucheBild(std::string_view name, const TWPAllPics& WPAllPics, TWPPic& found, int& row);
 
 // The upload run of PICSUpl and PICSUplALL (both select the same pictures).
@@ -81,8 +92,8 @@ bool SucheBild(std::string_view name, const TWPAllPics& WPAllPics, TWPPic& found
 // result: the JSON text of the last accepted upload's `link`, emptied by a
 // refused one, untouched when nothing is sent.
 void WooPostBilder(TForm17& form, const TShopGes& ShopGes, const TWPAllPics& WPAllPics, std::string& result);
-// Deletes the shop's items of the name and of its copies name-1.jpg to
-// name-4.jpg.
+// Deletes the shop's items of the name (as the shop stores it) and of its
+// copies name-1.jpg to name-4.jpg.
 void WooDelAlteBilder(TForm17& form, const TShopGes& ShopGes, std::string_view name, const TWPAllPics& WPAllPics);
 // The deletion run of PICSDelALL: each listed picture and its first copy;
 // it ends at the first entry with an empty path. Does nothing unless all.
