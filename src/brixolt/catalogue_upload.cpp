@@ -3,6 +3,7 @@
 #include "brixolt/Rest2U.h"
 #include "brixolt/woocommerce/category_writes.h"
 #include "brixolt/woocommerce/numbers.h"
+#include "brixolt/woocommerce/product_picture.h"
 #include "brixolt/woocommerce/product_writes.h"
 #include "brixolt/woocommerce/response_check.h"
 
@@ -120,8 +121,10 @@ int CatalogueUpload::SucheOderLegeanArtikel(const std::string& anr) {
   // The body is built from the first article of that number.
   const auto index = static_cast<std::size_t>(SucheShopartikel(shop_, anr));
   const int Katid = index < Unterkatid.size() ? Unterkatid[index] : 0;
-  int result = WooPutArtikel(access_, shop_, *WPAllKats, anr, id, false, Katid);
-  if (result == -2) result = WooPutArtikel(access_, shop_, *WPAllKats, anr, id, true, Katid);
+  // Naming the picture again would make the shop fetch and store another copy.
+  const bool shown = rowNumber != 0 && index != 0 && ShowsPicture(row, shop_.artikel[index]);
+  int result = WooPutArtikel(access_, shop_, *WPAllKats, anr, id, shown, Katid);
+  if (result == -2 && !shown) result = WooPutArtikel(access_, shop_, *WPAllKats, anr, id, true, Katid);
   return result;
 }
 

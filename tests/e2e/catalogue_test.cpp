@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "job_writer.h"
+#include "support/jpeg.h"
 #include "support/shop_job.h"
 #include "testshop/tls_cert.h"
 
@@ -184,6 +185,68 @@ TEST_F(CatalogueTest, APictureUploadErrorLeadsToOneRetryWithoutTheImage) {
   const auto last = Upload({Wine("4712", "Frankreich", "Rotwein"), broken});
   EXPECT_EQ(last.exitCode, 1);
   EXPECT_EQ(Outcome(), "ERROR\r\n");
+}
+
+TEST_F(CatalogueTest, AProductPictureIsFetchedOnceAndNotOnEveryUpload) {
+  // The merchant's pictures reach the shop first, one of them a camera-size one.
+  const std::string small = folder.File("4711.jpg"), big = folder.File("zz9003.jpg");
+  testsupport::WriteAll(small, testsupport::MakeJpeg({16, 16, 90}));
+  testsupport::WriteAll(big, testsupport::MakeJpeg({3000, 2000, 90}));
+  const auto& o = shop.GetOptions();
+  WriteJob("auftrag.txt", {shop.WpBase(), o.wpUser, o.applicationPassword, "PICSUpl",
+                           jobwriter::TextBlock("|" + small + ">2019-05-03 14:22:10|" + big + ">2019-05-03 14:22:10\r\n")});
+  ASSERT_EQ(Brixolt(folder.File("auftrag.txt")).exitCode, 0);
+  std::vector<std::string> addresses;  // the shop's placeholder picture aside
+  for (const auto& media : shop.Media()) {
+    const std::string address = media["source_url"].get<std::string>();
+    if (address.find("woocommerce-placeholder") == std::string::npos) addresses.push_back(address);
+  }
+  const std::size_t library = shop.Media().size();
+  ASSERT_EQ(addresses.size(), 2u);
+  EXPECT_TRUE(addresses[1].ends_with("/zz9003-scaled.jpg")) << addresses[1];
+
+  Article first = Wine("4711", "Frankreich", "Rotwein"), second = Wine("4712", "Frankreich", "Rotwein");
+  first.pic = addresses[0];
+  first.picPath = small + ">2019-05-03 14:22:10";
+  second.pic = addresses[1].substr(0, addresses[1].size() - std::string("-scaled.jpg").size()) + ".jpg";
+  second.picPath = big + ">2019-05-03 14:22:10";
+  const auto productBodies = [this] {
+    std::vector<std::string> bodies;
+    for (const auto& r : shop.Log()) {
+      if (r.method == "PUT" && !r.target.starts_with("/wp-json/wc/v3/products/categories")) bodies.push_back(r.body);
+    }
+    return bodies;
+  };
+  const auto shownFile = [this](const std::string& sku) {
+    const std::string src = ProductBySku(sku)["images"].back()["src"].get<std::string>();
+    return src.substr(src.rfind('/') + 1);
+  };
+
+  for (int run = 1; run <= 3; ++run) {
+    SCOPED_TRACE(run);
+    shop.ClearLog();
+    const auto result = Upload({first, second});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(Outcome(), "OK\r\n");
+    const auto bodies = productBodies();
+    ASSERT_EQ(bodies.size(), 2u);
+    // Only the first upload names the pictures.
+    for (const auto& body : bodies) EXPECT_EQ(body.find("\"images\"") != std::string::npos, run == 1) << body;
+    // The shop stored each picture once more, under its next copy name.
+    EXPECT_EQ(shop.Media().size(), library + 2);
+    EXPECT_EQ(shownFile("4711"), "4711-1.jpg");
+    EXPECT_EQ(shownFile("4712"), "zz9003-1-scaled.jpg");
+  }
+
+  // A picture changed since the shop fetched it is named again.
+  shop.ClearLog();
+  first.picPath = small + ">2099-01-01 00:00:00";
+  ASSERT_EQ(Upload({first, second}).exitCode, 0);
+  const auto bodies = productBodies();
+  ASSERT_EQ(bodies.size(), 2u);
+  EXPECT_NE(bodies[0].find("\"images\""), std::string::npos);
+  EXPECT_EQ(bodies[1].find("\"images\""), std::string::npos);
+  EXPECT_EQ(shownFile("4711"), "4711-2.jpg");
 }
 
 TEST_F(CatalogueTest, TheFirstRefusedProductStopsThePassWithoutOutcome) {

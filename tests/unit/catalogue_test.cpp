@@ -47,7 +47,8 @@ TEST(CatalogueTables, ProductRowsFollowTheShopsMembers) {
   auto products = std::make_unique<TWPAllArtikel>();
   const auto list = platform::ParseJson(R"([
     {"id":10,"name":"Ch\u00e2teau \"Alt\"","sku":"4711","featured":false,"date_on_sale_from":null,"menu_order":3,
-     "images":[{"src":"a.jpg"},{"src":"b.jpg"},{"src":"c.jpg"}],"dimensions":{"height":"30","width":"8"},
+     "images":[{"src":"a.jpg","name":"a","date_modified":"2026-12-01T10:00:00"},{"src":"b.jpg"},
+               {"src":"c.jpg","name":"c.jpg","date_modified":"2026-12-12T13:40:49"}],"dimensions":{"height":"30","width":"8"},
      "categories":[{"id":22},{"id":21}],"stock_status":"instock"},
     {"id":11,"sku":"4712","images":{"src":"x"},"dimensions":[],"categories":[{"id":99}]},
     {"id":12,"sku":"4713","categories":"keine"}
@@ -59,7 +60,9 @@ TEST(CatalogueTables, ProductRowsFollowTheShopsMembers) {
   EXPECT_EQ(a.Hervorheben, "false");
   EXPECT_EQ(a.aktionVon, "null");
   EXPECT_EQ(a.RPOS, "3");
-  EXPECT_EQ(a.pic, "c.jpg");
+  EXPECT_EQ(a.pic, "c.jpg");  // the last image, with its name and time
+  EXPECT_EQ(a.pic_name, "c.jpg");
+  EXPECT_EQ(a.pic_date_modified, "2026-12-12T13:40:49");
   EXPECT_EQ(a.pppl, "30");
   EXPECT_EQ(a.flwid, "8");
   EXPECT_EQ(a.pKat, "Rotwein");      // the second category wins

@@ -69,7 +69,11 @@ void JsonToArtikel(const platform::JsonValue& object, TWPAllArtikel& WPAllArtike
   a.RPOS = platform::MemberTextOf(object, "menu_order");
 
   if (const platform::JsonValue* images = object.Find("images"); images != nullptr && images->IsArray()) {
-    for (const platform::JsonValue& image : images->elements()) a.pic = platform::MemberTextOf(image, "src");
+    for (const platform::JsonValue& image : images->elements()) {
+      a.pic = platform::MemberTextOf(image, "src");
+      a.pic_name = platform::MemberTextOf(image, "name");
+      a.pic_date_modified = platform::MemberTextOf(image, "date_modified");
+    }
   }
   if (const platform::JsonValue* dimensions = object.Find("dimensions");
       dimensions != nullptr && dimensions->IsObject()) {

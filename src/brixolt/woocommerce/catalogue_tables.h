@@ -28,6 +28,8 @@ struct TWPArtikel {
   std::string id, txt, outfn;
   std::string pANR, pname, pbesch, pKbesch, pgew, Hervorheben, pPreis, aktionspreis, aktionVon, AktionBis;
   std::string pic, flwid, HKPOS, pHKat, pKat, pppl, RPOS, KPOS, stock_status;
+  // name and date_modified of the image whose src is `pic`
+  std::string pic_name, pic_date_modified;
 };
 
 struct TWPAllArtikel {
