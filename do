@@ -15,6 +15,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   curl jq time
   wine wine64 xvfb xauth x11-utils imagemagick
+  openssl osslsigncode
 )
 
 install_missing() {

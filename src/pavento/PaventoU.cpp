@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
+#include "platform/signature.h"
 
 namespace pavento {
 namespace {
@@ -97,23 +98,61 @@ void TForm15::DownloadAndInstall() {
   // goes whatever happens next.
   if (platform::FileExists(target)) platform::RemoveFile(target);
 
-  std::string installer = Download(url);
+  // The bytes go to disk as they come; until the signature is judged they
+  // stay under a temporary name, which goes with `installer` on any way out.
+  std::optional<platform::PendingFile> installer;
+  Download(url, target, installer);
   if (abandon_) return;
   window_.ShowStatus("Update geladen");
   try {
-    platform::WriteFileAtomic(target, installer);
+    if (!installer) installer.emplace(target);  // an empty answer
+    installer->Finish();
   } catch (const platform::FileError& error) {
     throw std::runtime_error("Das Installationsprogramm kann nicht gespeichert werden: " + std::string(error.what()));
   }
-  // The installer may run for minutes; its bytes are on disk now.
-  std::string().swap(installer);
+
+  if (const std::string refusal = SignatureRefusal(installer->temporaryPath()); !refusal.empty()) {
+    const bool removed = installer->Discard();
+    window_.ShowStatus(removed ? refusal + "; sie wurde gelöscht und nicht gestartet."
+                               : refusal + "; sie wurde nicht gestartet, ließ sich aber nicht löschen: " +
+                                     installer->temporaryPath());
+    return;
+  }
+  try {
+    installer->Commit();
+  } catch (const platform::FileError& error) {
+    throw std::runtime_error("Das Installationsprogramm kann nicht gespeichert werden: " + std::string(error.what()));
+  }
   window_.ShowStatus("Update gespeichert");
 
   StarteUndWarte("OPEN", target, "", "", 1, true);
   window_.Close();
 }
 
-std::string TForm15::Download(const std::string& url) {
+std::string TForm15::SignatureRefusal(const std::string& file) {
+  using Result = platform::SignatureCheck::Result;
+  // A large file takes Windows a moment.
+  if (platform::CanCheckSignatures()) window_.ShowStatus("Signatur wird geprüft ...");
+  const platform::SignatureCheck check = platform::CheckSignature(file);
+  switch (check.result) {
+    case Result::NotChecked:
+      window_.ShowStatus("Signatur nicht geprüft (" + check.cause + "); nur das Windows-Programm prüft sie.");
+      return {};
+    case Result::Refused:
+      return "Die heruntergeladene Datei ist nicht von Microsoft signiert (" + check.cause + ")";
+    case Result::Trusted:
+      break;
+  }
+  if (check.signer != kInstallerSigner) {
+    return "Die heruntergeladene Datei ist nicht von Microsoft signiert, sondern von \"" + Printable(check.signer) +
+           "\"";
+  }
+  window_.ShowStatus("Signatur von " + std::string(kInstallerSigner) + " geprüft");
+  return {};
+}
+
+void TForm15::Download(const std::string& url, const std::string& target,
+                       std::optional<platform::PendingFile>& installer) {
   platform::HttpRequest request;
   request.url = url;
   request.headers = {{"Accept", std::string(kAccept)}, {"User-Agent", std::string(kUserAgent)}};
@@ -123,11 +162,34 @@ std::string TForm15::Download(const std::string& url) {
     IdHTTP1Work(static_cast<std::int64_t>(received));
     return !abandon_;
   };
+  // Why the sink gave the transfer up, for the merchant.
+  std::string refusal;
+  std::int64_t saved = 0;
+  request.onBody = [&](const platform::HttpResponse& head, std::string_view bytes) {
+    if (head.status < 200 || head.status >= 300) return true;  // an error page is not kept
+    if (head.declaredLength > kLargestInstaller ||
+        saved + static_cast<std::int64_t>(bytes.size()) > kLargestInstaller) {
+      refusal = "Der Download ist fehlgeschlagen: Die Datei ist größer als 4 GiB und damit kein "
+                "Installationsprogramm der Access-Laufzeitversion.";
+      return false;
+    }
+    try {
+      if (!installer) installer.emplace(target);
+      installer->Append(bytes);
+    } catch (const platform::FileError& error) {
+      refusal = "Das Installationsprogramm kann nicht gespeichert werden: " + std::string(error.what());
+      return false;
+    }
+    saved += static_cast<std::int64_t>(bytes.size());
+    return true;
+  };
 
   platform::HttpResponse response;
   try {
     response = transport_.Send(request);
   } catch (const platform::TransportError& error) {
+    installer.reset();
+    if (!refusal.empty()) throw std::runtime_error(refusal);
     throw std::runtime_error("Der Download ist fehlgeschlagen: " + std::string(error.what()));
   }
   if (response.status >= 300 && response.status < 400) {
@@ -138,7 +200,6 @@ std::string TForm15::Download(const std::string& url) {
     throw std::runtime_error("Der Download ist fehlgeschlagen: Der Server antwortet mit " + DescribeStatus(response) +
                              ".");
   }
-  return std::move(response.body);
 }
 
 void TForm15::IdHTTP1Work(std::int64_t workCount) {

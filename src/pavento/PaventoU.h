@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "pavento/window.h"
+#include "platform/files.h"
 #include "platform/http.h"
 
 namespace pavento {
@@ -15,6 +17,10 @@ namespace pavento {
 inline constexpr std::string_view kInstallerName = "ACCESSRuntime.exe";
 inline constexpr std::string_view kAccept = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
 inline constexpr std::string_view kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+// The installer runs with the rights it asks for: only Microsoft's own is started.
+inline constexpr std::string_view kInstallerSigner = "Microsoft Corporation";
+// No Access runtime installer comes near this; a larger answer is no installer.
+inline constexpr std::int64_t kLargestInstaller = std::int64_t{4} << 30;
 
 // The path of a version's installer below the download server.
 std::string_view DownloadPath(RadioButton version);
@@ -50,7 +56,11 @@ class TForm15 final : public FormEvents {
 
  private:
   void DownloadAndInstall();
-  std::string Download(const std::string& url);
+  // Streams the answer into `installer`, created beside `target` with the
+  // first byte of a successful answer.
+  void Download(const std::string& url, const std::string& target, std::optional<platform::PendingFile>& installer);
+  // Empty when the file may be started; else why it may not.
+  std::string SignatureRefusal(const std::string& file);
 
   Window& window_;
   platform::Transport& transport_;

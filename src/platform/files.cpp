@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "platform/text.h"
 
@@ -53,29 +54,79 @@ void WriteFile(const std::string& path, std::string_view bytes) {
   if (!out) throw FileError("Datei \"" + path + "\" kann nicht geschrieben werden.");
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view bytes) {
-  if (path.empty()) throw FileError("Datei \"\" kann nicht angelegt werden.");
+namespace {
+
+// Beside the target, so that the rename stays on one file system.
+std::string TemporaryBeside(const std::string& path) {
   static std::atomic<unsigned> counter{0};
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  const std::string temporary =
-      path + ".~" + std::to_string(stamp % 1000000007) + "-" + std::to_string(counter++);
+  return path + ".~" + std::to_string(stamp % 1000000007) + "-" + std::to_string(counter++);
+}
+
+void RenameOver(const std::string& temporary, const std::string& path) {
+  std::error_code error;
+  fs::rename(ToPath(temporary), ToPath(path), error);
+  if (!error) return;
+  RemoveFile(temporary);
+  // Windows refuses to replace a file that another program holds open.
+  if (error == std::errc::permission_denied) {
+    throw FileError("Datei \"" + path + "\" kann nicht ersetzt werden: sie ist schreibgeschützt oder noch von "
+                    "einem anderen Programm (etwa KORVANEL) geöffnet.");
+  }
+  throw FileError("Datei \"" + path + "\" kann nicht geschrieben werden: " + Describe(error));
+}
+
+}  // namespace
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes) {
+  if (path.empty()) throw FileError("Datei \"\" kann nicht angelegt werden.");
+  const std::string temporary = TemporaryBeside(path);
   try {
     WriteFile(temporary, bytes);
   } catch (const FileError&) {
     RemoveFile(temporary);
     throw FileError("Datei \"" + path + "\" kann nicht angelegt werden.");
   }
-  std::error_code error;
-  fs::rename(ToPath(temporary), ToPath(path), error);
-  if (error) {
-    RemoveFile(temporary);
-    // Windows refuses to replace a file that another program holds open.
-    if (error == std::errc::permission_denied) {
-      throw FileError("Datei \"" + path + "\" kann nicht ersetzt werden: sie ist schreibgeschützt oder noch von "
-                      "einem anderen Programm (etwa KORVANEL) geöffnet.");
-    }
-    throw FileError("Datei \"" + path + "\" kann nicht geschrieben werden: " + Describe(error));
+  RenameOver(temporary, path);
+}
+
+PendingFile::PendingFile(std::string target) : target_(std::move(target)) {
+  if (target_.empty()) throw FileError("Datei \"\" kann nicht angelegt werden.");
+  temporary_ = TemporaryBeside(target_);
+  out_.open(ToPath(temporary_), std::ios::binary | std::ios::trunc);
+  if (!out_) {
+    RemoveFile(temporary_);
+    throw FileError("Datei \"" + target_ + "\" kann nicht angelegt werden.");
   }
+}
+
+PendingFile::~PendingFile() {
+  if (!committed_) Discard();
+}
+
+void PendingFile::Append(std::string_view bytes) {
+  out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out_) throw FileError("Datei \"" + target_ + "\" kann nicht geschrieben werden.");
+}
+
+void PendingFile::Finish() {
+  if (!out_.is_open()) return;
+  out_.flush();
+  const bool written = static_cast<bool>(out_);
+  out_.close();
+  if (!written || out_.fail()) throw FileError("Datei \"" + target_ + "\" kann nicht geschrieben werden.");
+}
+
+void PendingFile::Commit() {
+  Finish();
+  RenameOver(temporary_, target_);
+  committed_ = true;
+}
+
+bool PendingFile::Discard() {
+  if (out_.is_open()) out_.close();
+  RemoveFile(temporary_);
+  return !FileExists(temporary_);
 }
 
 bool RemoveFile(const std::string& path) {

@@ -1,6 +1,7 @@
 // Files, read and written only through here. Paths are UTF-8.
 #pragma once
 
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,6 +20,31 @@ std::string ReadTextFile(const std::string& path);   // DecodeTextFile of the by
 // old file or the whole new one. Throws FileError.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
 void WriteFile(const std::string& path, std::string_view bytes);
+
+// A file written piece by piece into a temporary file beside its target and
+// given the target's name only by Commit(). Until then the target is left
+// alone; destroyed without Commit(), it leaves no temporary file behind.
+class PendingFile {
+ public:
+  explicit PendingFile(std::string target);  // throws FileError
+  ~PendingFile();
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  void Append(std::string_view bytes);  // throws FileError
+  // Writes out and closes the temporary file, which may then be read.
+  void Finish();  // throws FileError
+  const std::string& temporaryPath() const { return temporary_; }
+  void Commit();  // throws FileError
+  // False when the temporary file is there and cannot be removed.
+  bool Discard();
+
+ private:
+  std::string target_;
+  std::string temporary_;
+  std::ofstream out_;
+  bool committed_ = false;
+};
 bool RemoveFile(const std::string& path);
 // Whole seconds since 1970 (UTC) of the file's last change; throws FileError.
 long long FileModifiedUnixTime(const std::string& path);

@@ -2,6 +2,7 @@
 // 127.0.0.1. The "installers" are small shell scripts that leave a marker.
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <mutex>
@@ -31,6 +32,16 @@ struct Arrival {
   std::string userAgent;
   bool acceptEncoding = false;
 };
+
+// The names in a folder; empty when it does not exist.
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
 
 class PaventoTest : public testing::Test {
  protected:
@@ -133,7 +144,10 @@ TEST_F(PaventoTest, SavesThe2013InstallerUnderTheOneNameStartsItAndWaits) {
     EXPECT_EQ(testsupport::ReadAll(marker), target);
     EXPECT_THAT(result.standardError, HasSubstr(folder + "\n"));
     EXPECT_THAT(result.standardError,
-                testing::ContainsRegex("\\(x\\) Access 2013(.|\n)*Update geladen\nUpdate gespeichert\n"));
+                testing::ContainsRegex("\\(x\\) Access 2013(.|\n)*Update geladen\n"
+                                       "Signatur nicht geprüft \\(unter Linux gibt es keinen "
+                                       "Windows-Zertifikatspeicher\\); nur das Windows-Programm prüft sie.\n"
+                                       "Update gespeichert\n"));
   }
   const auto arrivals = Arrivals();
   ASSERT_EQ(arrivals.size(), 2u);
@@ -209,7 +223,8 @@ TEST_F(PaventoTest, AFailedDownloadLeavesNothingButTheWindowReadingOn) {
     const auto result = testsupport::Run(
         Pavento({c.folder}, std::string(c.version) + "\n" + kPress + c.retryVersion + "\n" + kPress));
     EXPECT_EQ(result.exitCode, 1) << result.standardError;
-    EXPECT_FALSE(testsupport::ReadAll(target).has_value());
+    // Neither the target nor a temporary file beside it.
+    EXPECT_THAT(FilesIn(c.folder), testing::IsEmpty());
     EXPECT_FALSE(testsupport::ReadAll(marker).has_value());
     EXPECT_THAT(result.standardError, HasSubstr(c.cause));
     EXPECT_THAT(result.standardError, Not(HasSubstr("Update gespeichert")));
@@ -246,10 +261,31 @@ TEST_F(PaventoTest, AbbrechenDuringADownloadSavesAndStartsNothing) {
     const auto result = testsupport::Run(*run);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_FALSE(testsupport::ReadAll(temp_.File("ACCESSRuntime.exe")).has_value());
+    // 100 KB had reached the disk; neither they nor the target are left.
+    EXPECT_THAT(FilesIn(temp_.path()), testing::IsEmpty());
     EXPECT_THAT(result.standardError, Not(HasSubstr("Update geladen")));
     EXPECT_THAT(result.standardError, Not(HasSubstr("Fehler")));
   }
+}
+
+TEST_F(PaventoTest, RefusesADownloadLargerThan4GiB) {
+  std::atomic<std::size_t> sent{0};
+  Serve(kPath2007, [&sent](const httplib::Request&, httplib::Response& response) {
+    // 4 GiB and one byte declared; what is sent is all '#'.
+    response.set_content_provider((std::size_t{4} << 30) + 1, "application/octet-stream",
+                                  [&sent](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                    const std::string chunk(std::min<std::size_t>(length, 64 * 1024), '#');
+                                    sent = offset + chunk.size();
+                                    return sink.write(chunk.data(), chunk.size());
+                                  });
+  });
+  Start();
+  const auto result = testsupport::Run(Pavento({temp_.path()}, kPress));
+  EXPECT_EQ(result.exitCode, 1) << result.standardError;
+  EXPECT_THAT(result.standardError, HasSubstr("größer als 4 GiB"));
+  EXPECT_THAT(FilesIn(temp_.path()), testing::IsEmpty());
+  // Refused on the declared length, not after 4 GiB had come.
+  EXPECT_LT(sent.load(), std::size_t{256} << 20);
 }
 
 TEST_F(PaventoTest, CountsTheKilobytesReceived) {

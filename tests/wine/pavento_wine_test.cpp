@@ -1,6 +1,9 @@
 // pavento.exe under Wine: the version picked and the button pressed through
 // the window, the installer downloaded from a server of the test on
-// 127.0.0.1, saved, started through the shell and waited for.
+// 127.0.0.1, its signature checked by Windows' own WinVerifyTrust, saved,
+// started through the shell and waited for. The installers are the stand-in
+// program signed for the suite with certificates made for it; its test root
+// is trusted inside the suite's Wine prefix only, and only while it runs.
 #include <httplib.h>
 
 #include <gmock/gmock.h>
@@ -8,6 +11,8 @@
 
 #include <filesystem>
 #include <future>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -21,11 +26,14 @@ using testing::HasSubstr;
 using testsupport::ReadAll;
 using winetest::WinPath;
 
-constexpr int kA2013 = PAVENTO_A2013, kButton2 = PAVENTO_BUTTON2, kButton1 = PAVENTO_BUTTON1;
+constexpr int kA2007 = PAVENTO_A2007, kA2010 = PAVENTO_A2010, kA2013 = PAVENTO_A2013, kA2016 = PAVENTO_A2016,
+              kButton2 = PAVENTO_BUTTON2, kButton1 = PAVENTO_BUTTON1, kStatusBar1 = PAVENTO_STATUSBAR1;
 constexpr char kForm[] = "TForm15";
 constexpr char kCaption[] = "ACCESS Laufzeitversion";
 constexpr char kPath2007[] = "/dnldat/MSA/2007/AccessRuntime.exe";
+constexpr char kPath2010[] = "/dnldat/MSA/2010/AccessRuntime.exe";
 constexpr char kPath2013[] = "/dnldat/MSA/2013/AccessRuntime_x86_de-de.exe";
+constexpr char kPath2016[] = "/dnldat/MSA/2016/accessruntime_4288-1001_x86_de-de.exe";
 
 struct Arrival {
   std::string method;
@@ -33,30 +41,58 @@ struct Arrival {
   std::vector<std::pair<std::string, std::string>> headers;  // without the library's own
 };
 
+// The names in a folder.
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  return names;
+}
+
 class PaventoUnderWine : public ::testing::Test {
  protected:
+  // Certificates and signed installers once for the suite (sign_test_installers.sh).
+  static void SetUpTestSuite() {
+    signing_ = new testsupport::TempFolder;
+    const auto made = testsupport::Run({"/bin/sh",
+                                        {KORVANEL_WINE_TEST_DIR "/sign_test_installers.sh",
+                                         winetest::WindowsHelper("fake_installer"), signing_->path()}});
+    ASSERT_EQ(made.exitCode, 0) << made.standardError;
+    const auto trusted = winetest::RunWine({winetest::WindowsHelper("trust_root"), {"add", WinPath(RootCertificate())}});
+    ASSERT_EQ(trusted.exitCode, 0) << trusted.standardError;
+  }
+  static void TearDownTestSuite() {
+    // The prefix may be the caller's own (WINEPREFIX): leave it as it was.
+    winetest::RunWine({winetest::WindowsHelper("trust_root"), {"remove", WinPath(RootCertificate())}});
+    delete signing_;
+    signing_ = nullptr;
+  }
+  static std::string RootCertificate() { return signing_->File("root.der"); }
+  static std::string Installer(const std::string& name) { return ReadAll(signing_->File(name + ".exe")).value_or(""); }
+
   void SetUp() override {
-    installer_ = ReadAll(winetest::WindowsHelper("fake_installer")).value_or("");
+    installer_ = Installer("microsoft");
     ASSERT_FALSE(installer_.empty());
-    const auto log = [this](const httplib::Request& request) {
-      Arrival arrival{request.method, request.path, {}};
-      for (const auto& [name, value] : request.headers) {
-        if (name != "Host" && name != "Connection" && name != "Content-Length" && name != "REMOTE_ADDR" &&
-            name != "REMOTE_PORT" && name != "LOCAL_ADDR" && name != "LOCAL_PORT") {
-          arrival.headers.emplace_back(name, value);
+    Answer(kPath2013, installer_);
+    Answer(kPath2007, "", "/anderswo/AccessRuntime.exe");
+    for (const char* path : {kPath2007, kPath2010, kPath2013, kPath2016}) {
+      server_.Get(path, [this](const httplib::Request& request, httplib::Response& response) {
+        Arrival arrival{request.method, request.path, {}};
+        for (const auto& [name, value] : request.headers) {
+          if (name != "Host" && name != "Connection" && name != "Content-Length" && name != "REMOTE_ADDR" &&
+              name != "REMOTE_PORT" && name != "LOCAL_ADDR" && name != "LOCAL_PORT") {
+            arrival.headers.emplace_back(name, value);
+          }
         }
-      }
-      std::lock_guard lock(mutex_);
-      arrivals_.push_back(std::move(arrival));
-    };
-    server_.Get(kPath2013, [this, log](const httplib::Request& request, httplib::Response& response) {
-      log(request);
-      response.set_content(installer_, "application/octet-stream");
-    });
-    server_.Get(kPath2007, [log](const httplib::Request& request, httplib::Response& response) {
-      log(request);
-      response.set_redirect("/anderswo/AccessRuntime.exe");
-    });
+        std::lock_guard lock(mutex_);
+        arrivals_.push_back(std::move(arrival));
+        const auto& [bytes, redirect] = answers_[request.path];
+        if (!redirect.empty()) {
+          response.set_redirect(redirect);
+        } else {
+          response.set_content(bytes, "application/octet-stream");
+        }
+      });
+    }
     port_ = server_.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port_, 0);
     thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -66,6 +102,12 @@ class PaventoUnderWine : public ::testing::Test {
   void TearDown() override {
     server_.stop();
     if (thread_.joinable()) thread_.join();
+  }
+
+  // What the server answers for a path: these bytes, or a redirect.
+  void Answer(const std::string& path, std::string bytes, std::string redirect = "") {
+    std::lock_guard lock(mutex_);
+    answers_[path] = {std::move(bytes), std::move(redirect)};
   }
 
   std::future<testsupport::ProgramResult> StartPavento() {
@@ -79,14 +121,18 @@ class PaventoUnderWine : public ::testing::Test {
     return arrivals_;
   }
 
+  static testsupport::TempFolder* signing_;
   httplib::Server server_;
   std::thread thread_;
   int port_ = 0;
   std::mutex mutex_;
   std::vector<Arrival> arrivals_;
+  std::map<std::string, std::pair<std::string, std::string>> answers_;
   std::string installer_;
   testsupport::TempFolder folder_;
 };
+
+testsupport::TempFolder* PaventoUnderWine::signing_ = nullptr;
 
 TEST_F(PaventoUnderWine, DownloadsTheChosenInstallerStartsItAndWaitsForIt) {
   auto running = StartPavento();
@@ -160,6 +206,53 @@ TEST_F(PaventoUnderWine, AbbrechenWhileTheInstallerRunsTakesEffectWhenItHasEnded
   EXPECT_EQ(winetest::Probe({"command", kForm, std::to_string(kButton2)}).exitCode, 0);
   EXPECT_EQ(running.get().exitCode, 0);
   EXPECT_EQ(ReadAll(folder_.File("installer.log")), "gestartet\r\nbeendet\r\n");
+}
+
+// Each installer that is not Microsoft's own, signed and unaltered, is
+// refused with its cause on the status bar, deleted and never started; the
+// window then takes the next choice.
+TEST_F(PaventoUnderWine, RefusesEveryInstallerThatMicrosoftDidNotSign) {
+  const struct {
+    int radio;
+    const char* path;
+    const char* file;
+    const char* cause;
+  } cases[] = {
+      {kA2007, kPath2007, "unsigned", " (die Datei trägt keine Signatur)"},
+      {kA2010, kPath2010, "tampered", " (die Datei wurde nach dem Signieren verändert)"},
+      {kA2013, kPath2013, "other", ", sondern von \"Andere Firma GmbH\""},
+      {kA2016, kPath2016, "self", " (Windows vertraut dem Zertifikat der Signatur nicht)"},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = Installer(c.file);
+    ASSERT_FALSE(bytes.empty()) << c.file;
+    Answer(c.path, bytes);
+  }
+  auto running = StartPavento();
+  ASSERT_EQ(winetest::Probe({"find", kForm, "60000"}).exitCode, 0) << "no window";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::size_t before = Arrivals().size();
+    EXPECT_EQ(winetest::Probe({"click", kForm, std::to_string(c.radio)}).exitCode, 0);
+    EXPECT_EQ(winetest::Probe({"command", kForm, std::to_string(kButton1)}).exitCode, 0);
+    std::string status;
+    for (int i = 0; i < 120 && status.find("gestartet.") == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      const auto view = winetest::LookAt(kForm);
+      if (const auto* bar = view.ById(kStatusBar1); bar != nullptr) status = bar->text;
+    }
+    EXPECT_EQ(status, std::string("Die heruntergeladene Datei ist nicht von Microsoft signiert") + c.cause +
+                          "; sie wurde gelöscht und nicht gestartet.");
+    EXPECT_THAT(FilesIn(folder_.path()), testing::IsEmpty());
+    ASSERT_EQ(Arrivals().size(), before + 1);
+    EXPECT_EQ(Arrivals().back().path, c.path);
+  }
+  // Nothing was started (the stand-in would have left installer.log), and
+  // the window is still there, ready.
+  EXPECT_EQ(winetest::LookAt(kForm).caption, kCaption);
+  EXPECT_EQ(winetest::Probe({"command", kForm, std::to_string(kButton2)}).exitCode, 0);
+  EXPECT_EQ(running.get().exitCode, 0);
+  EXPECT_THAT(FilesIn(folder_.path()), testing::IsEmpty());
 }
 
 }  // namespace
