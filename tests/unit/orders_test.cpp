@@ -76,7 +76,8 @@ TEST(OrderList, MergesAnswersNewestFirstEachOrderOnce) {
       {"id":100,"date_created":"2026-12-12T12:00:00","total":"3.00"}])")), 3u);
   EXPECT_EQ(list.Add(*platform::ParseJson(R"([
       {"id":7,"date_created":"2026-12-12T12:00:00","total":"2.00 spaeter storniert"},
-      {"id":8,"date_created":"2026-12-12T11:00:00","total":"4.00"}])")), 2u);
+      {"id":8,"date_created":"2026-12-12T11:00:00","total":"4.00"},
+      {"date_created":"2026-12-12T09:00:00"},{"date_created":"2026-12-12T09:00:00"}])")), 4u);
   testsupport::TempFolder folder;
   std::vector<std::string> buffer;
   list.Save(buffer, folder.File("bestellungen.txt"));
@@ -86,10 +87,10 @@ TEST(OrderList, MergesAnswersNewestFirstEachOrderOnce) {
     const std::size_t start = text.find(' ', at) + 1;
     shown.push_back(text.substr(start, text.find('\r', start) - start));
   }
-  EXPECT_EQ(shown, (std::vector<std::string>{"100", "7", "8", "9"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"100", "7", "8", "9", "", ""}));
   EXPECT_NE(text.find("Brutto 2.00\r\n"), std::string::npos);
   EXPECT_EQ(text.find("spaeter"), std::string::npos);
-  EXPECT_EQ(buffer.size(), 6u) << "header, one entry per order, ENDE";
+  EXPECT_EQ(buffer.size(), 8u) << "header, one entry per order, ENDE";
 }
 
 TEST(OrderNumberOfCommand, ReadsCharacters17To116AsANumber) {

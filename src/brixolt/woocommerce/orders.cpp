@@ -88,9 +88,13 @@ std::size_t OrderList::Add(const platform::JsonValue& reply) {
   std::vector<std::string> lines;
   for (const platform::JsonValue& element : orders) {
     const platform::JsonValue& order = platform::ExpectObject(element, reply);
-    Block block{platform::MemberTextOf(order, "date_created"), platform::MemberTextOf(order, "id"), {}};
-    // An order that changed state between two requests stays as first seen.
-    if (!ids_.insert(block.id).second) continue;
+    // Without a time stamp (null, say) an order sorts as the oldest.
+    const platform::JsonValue* created = order.Find("date_created");
+    Block block{created != nullptr && created->IsString() ? std::string(created->text()) : std::string(),
+                platform::MemberTextOf(order, "id"), {}};
+    // An order that changed state between two requests stays as first seen;
+    // orders without an id cannot be told apart and all stay.
+    if (!block.id.empty() && !ids_.insert(block.id).second) continue;
     lines.clear();
     BestellungToText(order, lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
