@@ -8,7 +8,8 @@
 //    target, header lines and body; checked on the wire) in one process.
 //    brixolt runs twice per round: as it is, and with the job start's two
 //    20 ms pauses skipped (skip_pauses.so). Every run starts on a freshly
-//    seeded shop.
+//    seeded shop. A third brixolt series keeps no journal, which shows what
+//    the journal (on in the other two) costs.
 //
 // 3. With --tls the shop speaks HTTPS (a self-signed certificate that both
 //    trust): brixolt as it is, brixolt with TLS sessions not shared
@@ -194,6 +195,10 @@ std::unique_ptr<testshop::TestShop> FreshShop(const Json& seed) {
 // the job start's pauses.
 bench::Cost RunBrixolt(const Json& seed, const std::string& folder, std::vector<testshop::LoggedRequest>* log,
                        std::vector<std::string> environment = {}) {
+  // The journal goes into the bench's folder, unless the caller says otherwise.
+  const bool namesStateFolder = std::any_of(environment.begin(), environment.end(),
+                                            [](const std::string& e) { return e.starts_with("XDG_STATE_HOME="); });
+  if (!namesStateFolder) environment.push_back("XDG_STATE_HOME=" + folder + "/state");
   auto shop = FreshShop(seed);
   const std::string outcome = folder + "/ergebnis.txt";
   std::remove(outcome.c_str());
@@ -319,21 +324,27 @@ int main(int argc, char** argv) {
 
   // The job start pauses twice for 20 ms; a third series skips them.
   const std::vector<std::string> skipPauses{"LD_PRELOAD=" + kBin + "/skip_pauses.so"};
-  std::vector<bench::Cost> brixolt, unpaused, curl;
+  // A journal folder that cannot be made: the run keeps no journal.
+  const std::vector<std::string> noJournal{"XDG_STATE_HOME=/dev/null/kein-Protokoll"};
+  std::vector<bench::Cost> brixolt, unpaused, unjournaled, curl;
   for (int run = 0; run < runs; ++run) {  // interleaved, so drift hits all alike
     brixolt.push_back(RunBrixolt(seed, folder, nullptr));
     unpaused.push_back(RunBrixolt(seed, folder, nullptr, skipPauses));
+    unjournaled.push_back(RunBrixolt(seed, folder, nullptr, noJournal));
     curl.push_back(RunReplay(seed, log, folder, false));
   }
   const bench::Summary b = bench::Summarise(brixolt);
   const bench::Summary u = bench::Summarise(unpaused);
+  const bench::Summary n = bench::Summarise(unjournaled);
   const bench::Summary c = bench::Summarise(curl);
   std::printf("Time and memory, %d runs each on a fresh shop, medians; load %s\n", runs, bench::Load().c_str());
   bench::PrintSummary("brixolt", b, total);
   bench::PrintSummary("no pause", u, total);
+  bench::PrintSummary("no journal", n, total);
   bench::PrintSummary("curl", c, total);
-  std::printf("  brixolt/curl: wall %.2f (expected at most 1.2), cpu %.2f; without the pauses: wall %.2f\n",
-              b.wallMs / c.wallMs, b.cpuMs / c.cpuMs, u.wallMs / c.wallMs);
+  std::printf("  brixolt/curl: wall %.2f (expected at most 1.2), cpu %.2f; without the pauses: wall %.2f; "
+              "without the journal: wall %.2f, cpu %.2f\n",
+              b.wallMs / c.wallMs, b.cpuMs / c.cpuMs, u.wallMs / c.wallMs, n.wallMs / c.wallMs, n.cpuMs / c.cpuMs);
   std::printf("  peak expected under 30 MB\n");
   return asDesigned ? 0 : 1;
 }

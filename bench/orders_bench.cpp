@@ -113,7 +113,9 @@ std::string WriteJob(const testshop::TestShop& shop, const std::string& folder, 
 }
 
 bench::Cost Brixolt(const std::string& job, const std::string& errors) {
-  return bench::RunMeasured({{kBin + "/brixolt", "-fn:=" + job}, {}, "/dev/null", errors});
+  // The journal goes beside the job, out of the home folder.
+  const std::string state = job.substr(0, job.rfind('/')) + "/state";
+  return bench::RunMeasured({{kBin + "/brixolt", "-fn:=" + job}, {"XDG_STATE_HOME=" + state}, "/dev/null", errors});
 }
 
 bench::Cost Curl(const std::string& config) {

@@ -21,6 +21,8 @@ command -v python3 >/dev/null || { echo "python3 fehlt (Dateiserver)" >&2; exit 
 [ -x /usr/bin/time ] || { echo "/usr/bin/time fehlt" >&2; exit 2; }
 
 work=$(mktemp -d)
+# The programs' journals stay in the work folder, out of the home folder.
+export XDG_STATE_HOME="$work/state"
 server_pid=""
 trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; rm -rf "$work"' EXIT
 

@@ -18,6 +18,8 @@ done
 command -v curl >/dev/null || { echo "curl fehlt" >&2; exit 2; }
 
 work=$(mktemp -d)
+# The programs' journals stay in the work folder, out of the home folder.
+export XDG_STATE_HOME="$work/state"
 shop_pid=""
 stop_shop() {
   if [ -n "$shop_pid" ]; then

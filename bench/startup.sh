@@ -23,6 +23,8 @@ for tool in hyperfine /usr/bin/time jq; do
 done
 
 work=$(mktemp -d)
+# The programs' journals stay in the work folder, out of the home folder.
+export XDG_STATE_HOME="$work/state"
 trap 'rm -rf "$work"' EXIT
 articles=500
 

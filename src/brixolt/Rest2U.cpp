@@ -57,13 +57,11 @@ JobEnd TForm17::RunJob() {
 JobEnd TForm17::Timer1Timer() {
   window_.ShowAnimation(true);
   window_.ShowProgress(false);
-  const std::string argument = argument_;
-  const bool articleJob = argument.find(kArticleMarker) != std::string::npos;
-  if (argument.empty()) return JobEnd::NoJob;
-  if (platform::Utf16Left(argument, kJobPrefix.size()) != kJobPrefix) return JobEnd::NoJob;
-  std::string path = platform::Utf16Mid(argument, kJobPrefix.size(), kMaxPathCharacters);
+  const bool articleJob = argument_.find(kArticleMarker) != std::string::npos;
+  if (argument_.empty()) return JobEnd::NoJob;
+  if (platform::Utf16Left(argument_, kJobPrefix.size()) != kJobPrefix) return JobEnd::NoJob;
+  const std::string path = JobFilePath(argument_);
   if (articleJob) {
-    path = platform::ReplaceAll(path, kArticleMarker, "1");
     if (platform::FileExists(path)) {
       ReadArticleJob(path);
     } else {
@@ -141,6 +139,7 @@ JobEnd TForm17::RunBefehl() {
   if (command == "GetBestellungen") {
     ShowStatus("Bestellungen abrufen");
     WooGetBestellungen(access_, ShopGes, Memo2, Eofn);
+    outcomeWritten_ = Memo2.empty() ? std::string() : Memo2.front();
   }
   if (head == "SetBestellungen") {
     ShowStatus("Bestellungen erledigt");
@@ -189,6 +188,7 @@ void TForm17::WriteOutcome(const std::string& line) {
         "Keine Ergebnisdatei angegeben: die Zeile \"fn\" der Auftragsdatei fehlt oder ist leer.");
   }
   platform::WriteFileAtomic(ShopGes.fn, line + "\r\n");
+  outcomeWritten_ = line;
 }
 
 bool TForm17::TestAbbruch() {

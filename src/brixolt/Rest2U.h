@@ -50,6 +50,9 @@ class TForm17 {
   // A job view field and what the window shows of it.
   void SetField(platform::JobField field, std::string& member, std::string value);
   ShopAccess& access() { return access_; }
+  // The first line of the outcome file or order list this run wrote; empty
+  // when it wrote none.
+  const std::string& OutcomeWritten() const { return outcomeWritten_; }
 
   TShopGes ShopGes;
   std::vector<std::string> MemoArr;
@@ -75,6 +78,7 @@ class TForm17 {
   std::string missingMarker_;
   std::string missingJobFile_;
   JobEnd end_ = JobEnd::NoJob;
+  std::string outcomeWritten_;
 };
 
 }  // namespace brixolt

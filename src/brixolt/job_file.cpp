@@ -23,6 +23,13 @@ std::string KeyValue(const std::vector<std::string>& lines, std::size_t index, s
 
 }  // namespace
 
+std::string JobFilePath(std::string_view argument) {
+  if (platform::Utf16Left(argument, kJobPrefix.size()) != kJobPrefix) return {};
+  const std::string path = platform::Utf16Mid(argument, kJobPrefix.size(), kMaxPathCharacters);
+  if (argument.find(kArticleMarker) == std::string_view::npos) return path;
+  return platform::ReplaceAll(path, kArticleMarker, "1");
+}
+
 KeyLines ReadKeyLines(const std::vector<std::string>& lines) {
   return {KeyValue(lines, 0, kKeyNames[0]), KeyValue(lines, 1, kKeyNames[1]), KeyValue(lines, 2, kKeyNames[2]),
           KeyValue(lines, 3, kKeyNames[3]), KeyValue(lines, 4, kKeyNames[4])};

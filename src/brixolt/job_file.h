@@ -16,6 +16,10 @@ inline constexpr std::string_view kJobPrefix = "-fn:=";
 inline constexpr std::string_view kArticleMarker = "|||";
 inline constexpr std::size_t kMaxPathCharacters = 1000;
 
+// The job file named by Brixolt's first argument ("|||" stands for "1" in an
+// article job's name); empty when the argument names none.
+std::string JobFilePath(std::string_view argument);
+
 // Lines are taken by position; a line whose key differs leaves its value
 // empty, as does a line without "|" or a missing line.
 KeyLines ReadKeyLines(const std::vector<std::string>& lines);

@@ -3,6 +3,7 @@
 // itself after a completed job or stays open showing what went wrong.
 // The job logic first: windows.h defines DELETE, a name the frame uses.
 #include "brixolt/Rest2U.h"
+#include "brixolt/job_journal.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/journal_folder.h"
 #include "platform/program_transport.h"
 #include "platform/win32_args.h"
 #include "platform/win32_text.h"
@@ -22,16 +24,22 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const std::vector<std::string> arguments = platform::CommandLineArguments();
   platform::UseSystemAnsiCodePage();
   try {
+    const std::string argument = arguments.empty() ? std::string() : arguments.front();
     platform::Win32Window window(instance, KORVANEL_ICON, KORVANEL_ANIMATION);
     const auto transport = platform::ProgramTransport();
-    brixolt::TForm17 form(window, *transport, arguments.empty() ? std::string() : arguments.front());
-    if (!window.WaitForTimer1()) return 0;
+    brixolt::JobJournal journal(platform::JournalFolder("Brixolt"), window, *transport, argument);
+    brixolt::TForm17 form(journal.window(), journal.transport(), argument);
+    if (!window.WaitForTimer1()) {
+      journal.ProgramEnded(0);
+      return 0;
+    }
     window.SetJobRunning(true);
     const int result = form.Run();
     window.SetJobRunning(false);
+    journal.JobEnded(form);
     // 0 without the close timer: TestAbbruch ended the program at once.
-    if (result == 0 && !window.CloseTimerArmed() && !window.CloseRequested()) return 0;
-    window.RunUntilClosed();
+    if (result != 0 || window.CloseTimerArmed() || window.CloseRequested()) window.RunUntilClosed();
+    journal.ProgramEnded(0);
     return 0;
   } catch (const std::exception&) {
     // No window could be made: there is nobody to tell.

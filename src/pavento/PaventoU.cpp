@@ -125,7 +125,7 @@ void TForm15::DownloadAndInstall() {
   }
   window_.ShowStatus("Update gespeichert");
 
-  StarteUndWarte("OPEN", target, "", "", 1, true);
+  installerExitCode_ = StarteUndWarte("OPEN", target, "", "", 1, true);
   window_.Close();
 }
 

@@ -53,6 +53,8 @@ class TForm15 final : public FormEvents {
                      const std::string& folder, std::uint16_t showMode, bool wait);
 
   const std::string& workpath() const { return workpath_; }
+  // What StarteUndWarte returned for the installer; none when none ran.
+  std::optional<int> InstallerExitCode() const { return installerExitCode_; }
 
  private:
   void DownloadAndInstall();
@@ -68,6 +70,7 @@ class TForm15 final : public FormEvents {
   std::string workpath_;
   bool downloading_ = false;  // from the press of Button1 until its event ends
   bool abandon_ = false;      // "abbrechen" pressed: the transfer is given up
+  std::optional<int> installerExitCode_;
 };
 
 }  // namespace pavento

@@ -7,8 +7,10 @@
 
 #include "pavento/PaventoU.h"
 #include "pavento/console_window.h"
+#include "pavento/run_journal.h"
 #include "pavento/settings.h"
 #include "platform/files.h"
+#include "platform/journal_folder.h"
 #include "platform/paths.h"
 #include "platform/program_transport.h"
 
@@ -51,6 +53,9 @@ int main(int argc, char** argv) {
   setup.firstArgument = argc > 1 ? argv[1] : "";
   setup.documentsFolder = DocumentsFolder();
   setup.downloadHost = pavento::DownloadHost(Environment(std::string(pavento::kHostVariable).c_str()), IniText());
-  pavento::TForm15 form(window, *transport, std::move(setup));
-  return window.Run(form);
+  pavento::RunJournal journal(platform::JournalFolder("Pavento"), window, *transport, setup);
+  pavento::TForm15 form(journal.window(), journal.transport(), std::move(setup));
+  const int exitCode = window.Run(form);
+  journal.ProgramEnded(form, exitCode);
+  return exitCode;
 }

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "pavento/run_journal.h"
 #include "pavento/settings.h"
 #include "pavento/win32_window.h"
 #include "platform/files.h"
+#include "platform/journal_folder.h"
 #include "platform/paths.h"
 #include "platform/program_transport.h"
 #include "platform/win32_args.h"
@@ -74,8 +76,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     setup.firstArgument = arguments.empty() ? std::string() : arguments.front();
     setup.documentsFolder = DocumentsFolder();
     setup.downloadHost = pavento::DownloadHost(Environment(pavento::kHostVariable), IniText());
-    pavento::TForm15 form(window, *transport, std::move(setup));
+    pavento::RunJournal journal(platform::JournalFolder("Pavento"), window, *transport, setup);
+    pavento::TForm15 form(journal.window(), journal.transport(), std::move(setup));
     window.Run(form);
+    journal.ProgramEnded(form, 0);
     return 0;
   } catch (const std::exception&) {
     // No window could be made: there is nobody to tell.

@@ -142,6 +142,27 @@ long long FileModifiedUnixTime(const std::string& path) {
   return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
 }
 
+fs::path NativePath(const std::string& path) { return ToPath(path); }
+
+bool MakeFolders(const std::string& folder) {
+  std::error_code error;
+  if (folder.empty()) return false;
+  fs::create_directories(ToPath(folder), error);
+  return fs::is_directory(ToPath(folder), error);
+}
+
+std::vector<std::string> FileNamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator entry(ToPath(folder), error), end; !error && entry != end; entry.increment(error)) {
+    std::error_code kind;
+    if (!entry->is_regular_file(kind)) continue;
+    const std::u8string name = entry->path().filename().u8string();
+    names.emplace_back(reinterpret_cast<const char*>(name.data()), name.size());
+  }
+  return names;
+}
+
 void SetCurrentFolder(const std::string& folder) {
   std::error_code error;
   fs::current_path(ToPath(folder), error);

@@ -1,10 +1,12 @@
 // Files, read and written only through here. Paths are UTF-8.
 #pragma once
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -49,5 +51,12 @@ bool RemoveFile(const std::string& path);
 // Whole seconds since 1970 (UTC) of the file's last change; throws FileError.
 long long FileModifiedUnixTime(const std::string& path);
 void SetCurrentFolder(const std::string& folder);
+
+// For writers that keep a file open (the journal): the native path.
+std::filesystem::path NativePath(const std::string& path);
+// Creates the folder and those above it; false when it cannot.
+bool MakeFolders(const std::string& folder);
+// The names of the regular files in the folder; none when it cannot be read.
+std::vector<std::string> FileNamesIn(const std::string& folder);
 
 }  // namespace platform

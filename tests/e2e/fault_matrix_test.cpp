@@ -3,7 +3,8 @@
 // how every cell must end: the file the job leaves (the earlier outcome or
 // order list untouched, or the new one), the exit code, the cause on
 // standard error, whether the shop took the change, no signal, and no
-// secret of the job in anything the program wrote or printed.
+// secret of the job in anything the program wrote or printed, its journal
+// included.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -448,6 +449,7 @@ class FaultMatrix : public testing::TestWithParam<Row> {
     }
     testsupport::TempFolder jobFolder;  // holds the secret; not searched
     testsupport::TempFolder work;       // everything the program may write
+    testsupport::TempFolder journals;   // the run's journal, searched like the rest
     const std::string marker = work.File("gestartet");
     if (kind != FaultKind::Refused) {
       const std::string installer = "#!/bin/sh\nprintf ja > '" + marker + "'\n";
@@ -476,6 +478,7 @@ class FaultMatrix : public testing::TestWithParam<Row> {
       run.arguments = {"-fn:=" + WriteJob(row.job, site, user, secret, jobFolder, work, target)};
     }
 
+    run.environment.emplace_back(testsupport::kStateVariable, journals.path());
     const auto result = testsupport::Run(run);
     const std::string& err = result.standardError;
     EXPECT_FALSE(result.timedOut);
@@ -510,16 +513,23 @@ class FaultMatrix : public testing::TestWithParam<Row> {
       const std::string method = std::string(row.method) == "POST" ? "GET" : row.method;
       EXPECT_EQ(Arrived(log, method, to), row.job != Job::Installer) << "the redirect followed, or not";
     }
-    if (!secret.empty()) ExpectNoSecret(user, secret, err, log, work.path());
+    if (row.job != Job::Installer) {
+      // Whatever went wrong, the run left its journal.
+      EXPECT_EQ(FilesBelow(journals.path()).size(), 1u);
+    }
+    if (!secret.empty()) ExpectNoSecret(user, secret, err, log, {work.path(), journals.path()});
   }
 
   // The secret travels in the Authorization header and nowhere else.
   static void ExpectNoSecret(const std::string& user, const std::string& secret, const std::string& err,
-                             const std::vector<testshop::LoggedRequest>& log, const std::string& folder) {
+                             const std::vector<testshop::LoggedRequest>& log,
+                             const std::vector<std::string>& folders) {
     for (const std::string& leak : {secret, WithoutBlanks(secret), Base64(user + ":" + secret)}) {
       EXPECT_THAT(err, Not(HasSubstr(leak)));
-      for (const std::string& file : FilesBelow(folder)) {
-        EXPECT_THAT(testsupport::ReadAll(file).value_or(""), Not(HasSubstr(leak))) << file;
+      for (const std::string& folder : folders) {
+        for (const std::string& file : FilesBelow(folder)) {
+          EXPECT_THAT(testsupport::ReadAll(file).value_or(""), Not(HasSubstr(leak))) << file;
+        }
       }
     }
     for (const auto& request : log) {

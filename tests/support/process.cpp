@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,19 +25,30 @@ namespace {
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 std::vector<std::string> MergedEnvironment(const ProgramRun& run) {
+  std::vector<std::pair<std::string, std::string>> added = run.environment;
+  // The programs keep a journal of each run; a test's never lands in the
+  // home folder of whoever runs the tests.
+  const bool namesStateFolder =
+      std::any_of(added.begin(), added.end(), [](const auto& entry) { return entry.first == kStateVariable; });
+  if (!namesStateFolder) added.emplace_back(kStateVariable, TestStateFolder());
   std::vector<std::string> merged;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text(*entry);
     const std::string name = text.substr(0, text.find('='));
     bool replaced = false;
-    for (const auto& [key, value] : run.environment) replaced = replaced || key == name;
+    for (const auto& [key, value] : added) replaced = replaced || key == name;
     if (!replaced) merged.push_back(text);
   }
-  for (const auto& [key, value] : run.environment) merged.push_back(key + "=" + value);
+  for (const auto& [key, value] : added) merged.push_back(key + "=" + value);
   return merged;
 }
 
 }  // namespace
+
+const std::string& TestStateFolder() {
+  static const TempFolder folder;
+  return folder.path();
+}
 
 ProgramResult Run(const ProgramRun& run) {
   int in[2], out[2], err[2];

@@ -10,6 +10,9 @@
 
 namespace testsupport {
 
+// The folder the programs take their journal folder from (XDG_STATE_HOME).
+inline constexpr const char* kStateVariable = "XDG_STATE_HOME";
+
 struct ProgramRun {
   ProgramRun() = default;
   ProgramRun(std::string programPath, std::vector<std::string> args = {})
@@ -17,7 +20,9 @@ struct ProgramRun {
 
   std::string program;                  // path of the binary
   std::vector<std::string> arguments;   // without the program itself
-  std::vector<std::pair<std::string, std::string>> environment;  // added / replaced
+  // Added / replaced. Without XDG_STATE_HOME among them the run gets
+  // TestStateFolder(), so no journal lands in the real home folder.
+  std::vector<std::pair<std::string, std::string>> environment;
   std::string standardInput;            // written, then the input is closed
   std::string workingFolder;            // empty: the test's own
   // Send SIGINT once standard error holds this text (empty: never).
@@ -51,6 +56,9 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+// One folder per test process, removed when it ends.
+const std::string& TestStateFolder();
 
 // Reads a whole file as bytes; nullopt when it does not exist.
 std::optional<std::string> ReadAll(const std::string& path);

@@ -1,0 +1,104 @@
+#include "brixolt/job_journal.h"
+
+#include "brixolt/Rest2U.h"
+#include "brixolt/job_file.h"
+#include "platform/journal_folder.h"
+#include "platform/text.h"
+
+#ifndef KORVANEL_VERSION
+#define KORVANEL_VERSION "?"
+#endif
+
+namespace brixolt {
+namespace {
+
+bool ShowsFailure(std::string_view status) {
+  return (status.starts_with("ERROR ") && status != "ERROR ABBRUCH") || status.starts_with("Fehler bei");
+}
+
+}  // namespace
+
+std::string AddressWithoutCredentials(std::string_view address) {
+  const std::size_t scheme = address.find("://");
+  const std::size_t hostStart = scheme == std::string_view::npos ? 0 : scheme + 3;
+  const std::size_t hostEnd = address.find_first_of("/?#", hostStart);
+  const std::size_t at = address.substr(0, hostEnd).rfind('@');
+  if (at == std::string_view::npos || at < hostStart) return std::string(address);
+  return std::string(address.substr(0, hostStart)) + std::string(address.substr(at + 1));
+}
+
+std::string UserEnding(std::string_view user) {
+  const std::size_t length = platform::Utf16Length(user);
+  if (length == 0) return "(leer)";
+  return "\xE2\x80\xA6" + platform::Utf16Mid(user, length > 4 ? length - 4 : 0, 4);
+}
+
+void JournalWindow::ShowStatus(std::string_view text) {
+  inner_.ShowStatus(text);
+  if (text == lastStatus_) return;
+  lastStatus_.assign(text);
+  journal_.Write("Status: " + lastStatus_);
+  if (ShowsFailure(text)) transport_.WriteLastAnswer(false);
+}
+
+void JournalWindow::ShowErrorBox(std::string_view message) {
+  // Written before the box: it waits for the merchant, who may never come.
+  journal_.Write("Fehlerfenster: " + std::string(message));
+  transport_.WriteLastAnswer(true);
+  inner_.ShowErrorBox(message);
+}
+
+void JournalWindow::ShowField(platform::JobField field, std::string_view value) {
+  using platform::JobField;
+  switch (field) {
+    case JobField::EURL:
+      journal_.Write((addressShown_ ? "Adresse: " : "Shop: ") + AddressWithoutCredentials(value));
+      addressShown_ = true;
+      break;
+    case JobField::ECK:
+      user_.assign(value);
+      journal_.Hide(value);
+      journal_.Write("Benutzer: " + UserEnding(value));
+      break;
+    case JobField::ECS: {
+      journal_.Hide(value);
+      // WordPress takes an application password with or without its blanks.
+      std::string withoutBlanks(value);
+      std::erase(withoutBlanks, ' ');
+      journal_.Hide(withoutBlanks);
+      break;
+    }
+    case JobField::ecmd:
+      journal_.NameAfter(value);
+      journal_.Write("Befehl: " + std::string(value));
+      break;
+    case JobField::Eofn: journal_.Write("Ergebnisdatei: " + std::string(value)); break;
+    default: break;
+  }
+  inner_.ShowField(field, value);
+}
+
+JobJournal::JobJournal(const std::string& folder, platform::Window& window, platform::Transport& transport,
+                       std::string_view argument)
+    : journal_(folder, "Brixolt", KORVANEL_VERSION), transport_(transport, journal_),
+      window_(window, journal_, transport_) {
+  const std::string path = JobFilePath(argument);
+  journal_.Write(path.empty() ? "Aufruf ohne Auftragsdatei: \"" + std::string(argument) + "\""
+                              : "Auftragsdatei: " + path);
+}
+
+void JobJournal::JobEnded(const TForm17& form) {
+  const std::string& outcome = form.OutcomeWritten();
+  journal_.Write(outcome.empty() ? "Keine Ergebnisdatei geschrieben" : "Ergebnisdatei geschrieben: " + outcome);
+}
+
+int RunJournaled(platform::Window& window, platform::Transport& transport, const std::string& argument) {
+  JobJournal journal(platform::JournalFolder("Brixolt"), window, transport, argument);
+  TForm17 form(journal.window(), journal.transport(), argument);
+  const int exitCode = form.Run();
+  journal.JobEnded(form);
+  journal.ProgramEnded(exitCode);
+  return exitCode;
+}
+
+}  // namespace brixolt
