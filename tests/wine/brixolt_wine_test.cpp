@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -165,6 +166,29 @@ TEST_F(BrixoltUnderWine, CommandsWithoutRequestsEndWithOk) {
     EXPECT_EQ(wine.file, "OK\r\n") << what;
     EXPECT_TRUE(wine.wire.empty());
   }
+}
+
+// The journal goes where Windows keeps a user's local program data.
+TEST_F(BrixoltUnderWine, EachRunLeavesAJournalInTheLocalAppDataFolder) {
+  const Outcome wine = RunWine({"SetEinstellungen"});
+  ASSERT_EQ(wine.run.exitCode, 0);
+  std::vector<std::filesystem::path> journals;
+  const std::filesystem::path users = std::filesystem::path(std::getenv("WINEPREFIX")) / "drive_c" / "users";
+  for (const auto& user : std::filesystem::directory_iterator(users)) {
+    const auto folder = user.path() / "AppData" / "Local" / "Brixolt" / "Protokolle";
+    if (!std::filesystem::is_directory(folder)) continue;
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+      if (file.path().filename().string().ends_with("_SetEinstellungen.txt")) journals.push_back(file.path());
+    }
+  }
+  ASSERT_FALSE(journals.empty());
+  std::sort(journals.begin(), journals.end());
+  const std::string journal = ReadAll(journals.back()).value_or("");
+  EXPECT_THAT(journal, StartsWith("\xEF\xBB\xBF" "Brixolt 1.0.0\r\nBeginn:  "));
+  EXPECT_THAT(journal, HasSubstr("  Befehl: SetEinstellungen\r\n"));
+  EXPECT_THAT(journal, HasSubstr("/settings/advanced\r\n"));
+  EXPECT_THAT(journal, HasSubstr("  Ergebnisdatei geschrieben: OK\r\n"));
+  EXPECT_THAT(journal, testing::EndsWith("\r\nExitcode: 0\r\n"));
 }
 
 TEST_F(BrixoltUnderWine, PathsWithBlanksAndUmlautsReachTheJobAndItsOutcome) {
