@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/article_job.h"
+#include "job_writer.h"
 #include "support/shop_job.h"
 
 namespace {
@@ -21,7 +21,7 @@ using testing::AllOf;
 using testing::ContainsRegex;
 using testing::HasSubstr;
 using testing::Not;
-using testsupport::Article;
+using jobwriter::Article;
 
 class JournalTest : public testsupport::ShopJobTest {
  protected:
@@ -52,7 +52,7 @@ class JournalTest : public testsupport::ShopJobTest {
 
   std::string TermsJobWithTheConsumerKey() {
     return WriteJob("auftrag.txt", {shop.WpBase(), ConsumerKey(), ConsumerSecret(), "SetAGB",
-                                    "TXT_ANF<p>Neue AGB</p>TXT_END\r\n"});
+                                    jobwriter::TextBlock("<p>Neue AGB</p>")});
   }
 
   testsupport::TempFolder state;
@@ -104,7 +104,7 @@ TEST_F(JournalTest, ACatalogueUploadHasALineForEachExchange) {
     articles.push_back(a);
   }
   const std::string job = WriteJob("artikel1.txt", {shop.WcBase(), ConsumerKey(), ConsumerSecret(), "PRODAnl",
-                                                    testsupport::ArticleBlocks(articles)});
+                                                    jobwriter::ArticleBlocks(articles)});
   const auto result = Run(folder.File("artikel|||.txt"), state.path());
   ASSERT_EQ(result.exitCode, 0) << result.standardError;
   const std::string journal = OnlyJournal();
@@ -132,7 +132,7 @@ TEST_F(JournalTest, AJournalThatCannotBeWrittenChangesNothing) {
   } kJobs[] = {
       {"failing", TermsJobWithTheConsumerKey()},
       {"completing", WriteJob("fusszeile.txt", {shop.WcBase() + "/", ConsumerKey(), ConsumerSecret(), "TVMAIL",
-                                                "TXT_ANFDanke sch\xC3\xB6nTXT_END\r\n"})},
+                                                jobwriter::TextBlock("Danke sch\xC3\xB6n")})},
   };
   for (const auto& job : kJobs) {
     SCOPED_TRACE(job.what);
