@@ -1,6 +1,7 @@
 #include "platform/journal_transport.h"
 
 #include <chrono>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -32,20 +33,48 @@ HttpResponse JournalTransport::Send(const HttpRequest& request) {
                               .count()) +
            " ms";
   };
+
+  // An answer handed to a sink never reaches the response: the journal
+  // counts it and keeps its start on the way.
+  std::string sunkStart;
+  std::size_t sunk = 0;
+  int sunkStatus = -1;
+  std::optional<HttpRequest> watched;
+  if (request.onBody) {
+    watched.emplace(request);
+    watched->onBody = [&, sink = request.onBody](const HttpResponse& head, std::string_view bytes) {
+      if (head.status != sunkStatus) {  // the next hop of a redirect
+        sunkStatus = head.status;
+        sunkStart.clear();
+        sunk = 0;
+      }
+      sunk += bytes.size();
+      if (sunkStart.size() < kKeptAnswerBytes) {
+        sunkStart.append(bytes.substr(0, kKeptAnswerBytes - sunkStart.size()));
+      }
+      return sink(head, bytes);
+    };
+  }
+
   HttpResponse response;
   try {
-    response = inner_.Send(request);
+    response = inner_.Send(watched ? *watched : request);
   } catch (const TransportError& error) {
     journal_.Write(exchange + "  fehlgeschlagen: " + error.what() + ", " + elapsed() + ", gesendet " +
-                   Bytes(request.body.size()));
+                   Bytes(request.body.size()) + (sunk > 0 ? ", empfangen " + Bytes(sunk) : std::string()));
     throw;
   }
+  const bool sinked = watched && response.body.empty();
   std::string line = exchange + "  " + std::to_string(response.status);
   if (!response.statusText.empty()) line += " " + response.statusText;
   journal_.Write(line + ", " + elapsed() + ", gesendet " + Bytes(request.body.size()) + ", empfangen " +
-                 Bytes(response.body.size()));
+                 Bytes(sinked ? sunk : response.body.size()));
   lastExchange_ = exchange;
-  lastAnswer_.assign(response.body, 0, kKeptAnswerBytes);
+  if (sinked) {
+    lastAnswer_ = std::move(sunkStart);
+  } else {
+    lastAnswer_.assign(response.body, 0, kKeptAnswerBytes);
+  }
   lastAnswerOdd_ = response.status >= 300 || !LooksLikeJson(lastAnswer_);
   lastAnswerWritten_ = false;
   return response;

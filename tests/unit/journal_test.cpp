@@ -210,6 +210,40 @@ TEST(JournalTransport, WritesEachExchangeButNoHeaderAndKeepsTheStartOfAnOddAnswe
   EXPECT_EQ(std::count(text.begin(), text.end(), '{'), 1);  // the refusal's start, once
 }
 
+TEST(JournalTransport, CountsAndKeepsTheStartOfAnAnswerHandedToASink) {
+  // A transport that hands the answer over in pieces, as a download does.
+  struct Sinking : platform::Transport {
+    platform::HttpResponse Send(const platform::HttpRequest& request) override {
+      platform::HttpResponse head{404, "Not Found", "text/html", {}};
+      for (const std::string& piece : {std::string(1500, 'a'), std::string(1500, 'b')}) {
+        if (!request.onBody(head, piece)) throw platform::TransportError("abgebrochen");
+      }
+      return head;
+    }
+  } wire;
+  testsupport::TempFolder folder;
+  std::size_t handedOn = 0;
+  {
+    platform::Journal journal(folder.path(), "Pavento", "1.0.0");
+    journal.NameAfter("Access 2016");
+    platform::JournalTransport transport(wire, journal);
+    platform::HttpRequest request;
+    request.url = "http://download.example/dnldat/MSA/2016/x.exe";
+    request.onBody = [&handedOn](const platform::HttpResponse&, std::string_view bytes) {
+      handedOn += bytes.size();
+      return true;
+    };
+    transport.Send(request);
+    transport.WriteLastAnswer(false);
+    journal.End(0);
+  }
+  EXPECT_EQ(handedOn, 3000u);  // the program's sink got every byte
+  const std::string text = OnlyJournal(folder.path());
+  EXPECT_THAT(text, HasSubstr("  GET /dnldat/MSA/2016/x.exe  404 Not Found, "));
+  EXPECT_THAT(text, HasSubstr(", gesendet 0 B, empfangen 3000 B\r\n"));
+  EXPECT_THAT(text, HasSubstr("      " + std::string(1500, 'a') + std::string(548, 'b') + "\r\n"));
+}
+
 TEST(JournalWindow, WritesWhatTheMerchantSawButNeitherSecretNorWholeUser) {
   testsupport::TempFolder folder;
   testsupport::FakeWindow window;
