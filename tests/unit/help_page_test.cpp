@@ -1,8 +1,9 @@
 // docs/Fehlerhilfe.md stays honest: every text in the sources that can end
 // a job stands in it. Such a text is a literal of a statement that throws
-// (or that builds the `text` or `message` thrown later), or of a statement
-// whose status text begins with "ERROR" or "Fehler bei". A message built of
-// pieces counts piece by piece: each piece with a word in it must appear.
+// (or that builds the `text` or `message` thrown later), that shows an
+// error status, or whose status text begins with "ERROR" or "Fehler bei";
+// and the page commands' table of their texts. A message built of pieces
+// counts piece by piece: each piece with a word in it must appear.
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -42,8 +43,21 @@ struct Statement {
 
 // Splits C++ source into statements at ";", "{" and "}" outside literals,
 // dropping comments and keeping the literals apart.
+// "kTable{" or "= {" opens an initialiser, ") {" or "namespace x {" a block.
+bool OpensInitialiser(const std::string& code) {
+  const std::size_t last = code.find_last_not_of(" \t\r\n");
+  if (last == std::string::npos) return false;
+  if (code[last] == '=' || code[last] == ',') return true;
+  if (code[last] == ')' || code.find("namespace") != std::string::npos || code.find("class ") != std::string::npos ||
+      code.find("struct ") != std::string::npos || code.find("enum ") != std::string::npos) {
+    return false;
+  }
+  return code.find("constexpr") != std::string::npos || code.find("const std::") != std::string::npos;
+}
+
 std::vector<Statement> Statements(const std::string& source) {
   std::vector<Statement> statements(1);
+  int braces = 0;  // inside a table's initialiser
   for (std::size_t i = 0; i < source.size(); ++i) {
     const char c = source[i];
     if (c == '/' && i + 1 < source.size() && source[i + 1] == '/') {
@@ -78,6 +92,13 @@ std::vector<Statement> Statements(const std::string& source) {
       }
       statements.back().literals.push_back(literal);
       statements.back().code += "\"\"";
+    } else if (c == '{' && (braces > 0 || OpensInitialiser(statements.back().code))) {
+      // A table's initialiser stays one statement.
+      ++braces;
+      statements.back().code.push_back(c);
+    } else if (c == '}' && braces > 0) {
+      --braces;
+      statements.back().code.push_back(c);
     } else if (c == ';' || c == '{' || c == '}') {
       statements.emplace_back();
     } else {
@@ -89,7 +110,9 @@ std::vector<Statement> Statements(const std::string& source) {
 
 bool EndsAJob(const Statement& statement) {
   const std::string& code = statement.code;
-  if (code.find("throw ") != std::string::npos) return true;
+  for (const char* ends : {"throw ", "ShowError(", "SetError(", "kPageCommands"}) {
+    if (code.find(ends) != std::string::npos) return true;
+  }
   for (const char* builds : {"text = \"\"", "message = \"\""}) {
     if (code.find(builds) != std::string::npos) return true;
   }
@@ -130,8 +153,8 @@ TEST(HelpPage, NamesEveryTextThatEndsAJob) {
     }
   }
   // The scan found the texts at all: the outcome lines and a few of each kind.
-  for (const char* known : {"ERROR abgebrochen", "REST-Anforderung fehlgeschlagen:", "Fehler bei :",
-                            "Der Download ist fehlgeschlagen:", "ERROR keine Seite mit \"agb\" gefunden"}) {
+  for (const char* known : {"REST-Anforderung fehlgeschlagen:", "Fehler bei :", "Der Download ist fehlgeschlagen:",
+                            "keine Seite mit \"agb\" gefunden", "ABBRUCH"}) {
     EXPECT_TRUE(checked.contains(known)) << known;
   }
 }
