@@ -110,7 +110,8 @@ std::vector<Statement> Statements(const std::string& source) {
 
 bool EndsAJob(const Statement& statement) {
   const std::string& code = statement.code;
-  for (const char* ends : {"throw ", "ShowError(", "SetError(", "kPageCommands"}) {
+  // `refusal`: why Pavento gave a download up or would not start it.
+  for (const char* ends : {"throw ", "ShowError(", "SetError(", "kPageCommands", "refusal"}) {
     if (code.find(ends) != std::string::npos) return true;
   }
   for (const char* builds : {"text = \"\"", "message = \"\""}) {
