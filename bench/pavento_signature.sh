@@ -34,7 +34,7 @@ timeout 60 wine "$helpers/trust_root.exe" add "$(winpath "$work/signed/root.der"
 bytes=$(stat -c %s "$work/signed/microsoft.exe")
 echo "Signaturprüfung unter Wine ($(wine --version)), Datei $((bytes / 1048576)) MB, beste von $runs Läufen:"
 printf '  %-10s %8s  %s\n' Datei ms Ergebnis
-for name in microsoft unsigned tampered other self; do
+for name in microsoft unsigned tampered other self expired; do
   best=""
   verdict=""
   for _ in $(seq 1 "$runs"); do

@@ -222,16 +222,16 @@ TEST_F(PaventoUnderWine, RefusesEveryInstallerThatMicrosoftDidNotSign) {
       {kA2010, kPath2010, "tampered", " (die Datei wurde nach dem Signieren verändert)"},
       {kA2013, kPath2013, "other", ", sondern von \"Andere Firma GmbH\""},
       {kA2016, kPath2016, "self", " (Windows vertraut dem Zertifikat der Signatur nicht)"},
+      // Expired in 2021 and signed without a timestamp.
+      {kA2007, kPath2007, "expired", " (das Zertifikat der Signatur ist abgelaufen)"},
   };
-  for (const auto& c : cases) {
-    const std::string bytes = Installer(c.file);
-    ASSERT_FALSE(bytes.empty()) << c.file;
-    Answer(c.path, bytes);
-  }
   auto running = StartPavento();
   ASSERT_EQ(winetest::Probe({"find", kForm, "60000"}).exitCode, 0) << "no window";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
+    const std::string bytes = Installer(c.file);
+    ASSERT_FALSE(bytes.empty());
+    Answer(c.path, bytes);
     const std::size_t before = Arrivals().size();
     EXPECT_EQ(winetest::Probe({"click", kForm, std::to_string(c.radio)}).exitCode, 0);
     EXPECT_EQ(winetest::Probe({"command", kForm, std::to_string(kButton1)}).exitCode, 0);

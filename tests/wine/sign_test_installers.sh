@@ -4,10 +4,12 @@
 # FOLDER receives root.der, the test root (trusted only inside the test's Wine
 # prefix), and copies of PROGRAM: unsigned.exe, microsoft.exe (signed by
 # "Microsoft Corporation" under the test root), other.exe (another name under
-# the test root), self.exe (a self-signed "Microsoft Corporation") and
-# tampered.exe (microsoft.exe with one byte of its code changed).
+# the test root), self.exe (a self-signed "Microsoft Corporation"),
+# expired.exe (a "Microsoft Corporation" under the test root that expired in
+# 2021, no timestamp) and tampered.exe (microsoft.exe with one byte of its
+# code changed).
 set -eu
-program=$1
+program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 cd "$2"
 
 cat >extensions.cnf <<'END'
@@ -33,11 +35,35 @@ under_root() {  # name, organisation and common name
 }
 under_root microsoft "Microsoft Corporation"
 under_root other "Andere Firma GmbH"
+# Only openssl's ca command dates a certificate in the past.
+mkdir -p ca/newcerts
+: >ca/index.txt
+echo 01 >ca/serial
+cat >ca.cnf <<'END'
+[ca]
+default_ca = test
+[test]
+dir = ca
+database = $dir/index.txt
+new_certs_dir = $dir/newcerts
+serial = $dir/serial
+default_md = sha256
+policy = any
+copy_extensions = none
+[any]
+commonName = supplied
+organizationName = optional
+countryName = optional
+END
+quiet openssl req -newkey rsa:2048 -nodes -keyout expired.key -out expired.csr \
+  -subj "/C=US/O=Microsoft Corporation/CN=Microsoft Corporation"
+quiet openssl ca -batch -config ca.cnf -cert root.pem -keyfile root.key -in expired.csr -out expired.pem \
+  -startdate 20200101000000Z -enddate 20210101000000Z -extfile extensions.cnf -extensions signer -notext
 quiet openssl req -x509 -newkey rsa:2048 -nodes -days 30 -keyout self.key -out self.pem \
   -subj "/C=US/O=Microsoft Corporation/CN=Microsoft Corporation" -addext "extendedKeyUsage=codeSigning"
 
 cp "$program" unsigned.exe
-for name in microsoft other self; do
+for name in microsoft other self expired; do
   quiet osslsigncode sign -certs "$name.pem" -key "$name.key" -h sha256 -in unsigned.exe -out "$name.exe"
 done
 
