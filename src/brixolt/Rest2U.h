@@ -7,6 +7,7 @@
 
 #include "brixolt/job_end.h"
 #include "brixolt/woocommerce/frame.h"
+#include "brixolt/woocommerce/picture_surface.h"
 #include "brixolt/woocommerce/status_line.h"
 #include "brixolt/woocommerce/types.h"
 #include "platform/http.h"
@@ -21,7 +22,8 @@ struct ProgramEnd {
   int exitCode;
 };
 
-class TForm17 {
+// The picture routines see it only as their PictureSurface.
+class TForm17 : public PictureSurface {
  public:
   TForm17(platform::Window& window, platform::Transport& transport, std::string firstArgument);
 
@@ -30,7 +32,7 @@ class TForm17 {
   JobEnd RunBefehl();
   void Button2Click() { abbrechen = true; }
   // False when "abbrechen" was not pressed; else Cancel(JobEnd::Cancelled).
-  bool TestAbbruch();
+  bool TestAbbruch() override;
   // The one cancel path: "ERROR abgebrochen" into the outcome file. For
   // JobEnd::Cancelled the status shows "ERROR ABBRUCH" and ProgramEnd is
   // thrown; JobEnd::CancelledWindowStays is returned.
@@ -43,7 +45,12 @@ class TForm17 {
   JobEnd End() const { return end_; }
 
   // What the command branches reach through the main window.
-  void ShowStatus(std::string_view text);  // and let messages run
+  void ShowStatus(std::string_view text) override;  // and let messages run
+  void SetProgressMax(int maximum) override { window_.SetProgressMax(maximum); }
+  void SetProgressPosition(int position) override { window_.SetProgressPosition(position); }
+  void ShowProgress(bool visible) override { window_.ShowProgress(visible); }
+  bool ShowPicture(const std::string& path) override { return window_.ShowPicture(path); }
+  void Pause(int milliseconds) override { window_.Pause(milliseconds); }
   void ShowError(std::string_view text);   // an error status, and let messages run
   void WriteOutcome(const std::string& line);
   platform::Window& window() { return window_; }

@@ -25,9 +25,9 @@ BranchEnd RunPictureCommand(TForm17& form, std::string_view command) {
 
   if (command == "PICSUpl" || command == "PICSUplALL") {
     std::string result;  // the last upload's link; nobody reads it
-    WooPostBilder(form, form.ShopGes, *WPAllPics, result);
+    WooPostBilder(form.access(), form, form.ShopGes, *WPAllPics, result);
   } else if (command == "PICSDelALL") {
-    WooDelAlleBilder(form, form.ShopGes, *WPAllPics, true);
+    WooDelAlleBilder(form.access(), form, form.ShopGes, *WPAllPics, true);
   }
   return std::nullopt;
 }

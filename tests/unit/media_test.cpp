@@ -220,7 +220,7 @@ TEST_F(PictureRuns, DeletesTheNameAndItsFourCopiesWherePresent) {
     {"id":8,"media_details":{"file":"2026\/12\/4711-2.jpg"}},{"id":9,"media_details":{"file":"4711-4.jpg"}},
     {"id":10,"media_details":{"file":"4712.jpg"}},{"id":11,"media_details":{"file":"4711.png"}}])");
   for (int i = 0; i < 8; ++i) transport.Answer(200, kDeleted);
-  WooDelAlteBilder(form, form.ShopGes, "4711.jpg", *table);
+  WooDelAlteBilder(form.access(), form, form.ShopGes, "4711.jpg", *table);
   EXPECT_EQ(Urls(), (Strings{"DELETE /media/7?force=true", "DELETE /media/8?force=true", "DELETE /media/9?force=true"}));
   EXPECT_EQ(window.statuses, (Strings{"Löschen der alten Bilder", "Lösche 4711.jpg", "Lösche 4711-1.jpg",
                                       "Lösche 4711-2.jpg", "Lösche 4711-3.jpg", "Lösche 4711-4.jpg"}));
@@ -228,7 +228,7 @@ TEST_F(PictureRuns, DeletesTheNameAndItsFourCopiesWherePresent) {
   // Every kind of picture has its copies; the name is looked up once.
   transport.requests.clear();
   window.statuses.clear();
-  WooDelAlteBilder(form, form.ShopGes, "4711.png", *table);
+  WooDelAlteBilder(form.access(), form, form.ShopGes, "4711.png", *table);
   EXPECT_EQ(Urls(), Strings{"DELETE /media/11?force=true"});
   EXPECT_EQ(window.statuses.back(), "Lösche 4711-4.png");
 }
@@ -239,9 +239,9 @@ TEST_F(PictureRuns, DeletionRunTakesNameAndFirstCopyAndStopsAtAnEmptyPath) {
     {"id":10,"media_details":{"file":"4712.jpg"}},{"id":11,"media_details":{"file":"4713.jpg"}}])");
   for (int i = 0; i < 8; ++i) transport.Answer(200, kDeleted);
   form.ShopGes.Page = "C:\\B\\4713.jpg>x|C:\\B\\4711.JPG>2019-05-03 14:22:10||\"C:\\B\\4712.jpg\"\r\n|>|/b/4713.jpg";
-  WooDelAlleBilder(form, form.ShopGes, *table, false);
+  WooDelAlleBilder(form.access(), form, form.ShopGes, *table, false);
   EXPECT_TRUE(transport.requests.empty());
-  WooDelAlleBilder(form, form.ShopGes, *table, true);
+  WooDelAlleBilder(form.access(), form, form.ShopGes, *table, true);
   EXPECT_EQ(Urls(), (Strings{"DELETE /media/7?force=true", "DELETE /media/8?force=true", "DELETE /media/10?force=true"}));
   EXPECT_EQ(window.progressMax, 5);
   EXPECT_EQ(window.progressPosition, 4);
@@ -264,7 +264,7 @@ TEST_F(PictureRuns, UploadsDuePicturesAndGoesOnAfterAFailedOne) {
   transport.Answer(201, R"({"id":30,"link":"http:\/\/s\/4711\/"})");
   transport.Answer(201, R"({"id":31})");
   std::string result = "alt";
-  WooPostBilder(form, form.ShopGes, *table, result);
+  WooPostBilder(form.access(), form, form.ShopGes, *table, result);
 
   EXPECT_EQ(Urls(), (Strings{"POST /media", "POST /media"}));
   const auto& upload = transport.requests[0];
@@ -298,7 +298,7 @@ TEST_F(PictureRuns, LooksForAndSendsTheNameTheShopStores) {
   transport.Answer(200, kDeleted);
   transport.Answer(201, R"({"id":30,"link":"http:\/\/s\/rot-weiss\/"})");
   std::string result;
-  WooPostBilder(form, form.ShopGes, *table, result);
+  WooPostBilder(form.access(), form, form.ShopGes, *table, result);
 
   EXPECT_EQ(Urls(), (Strings{"DELETE /media/8?force=true", "POST /media"}));
   EXPECT_EQ(transport.requests[1].headers[1].second, "attachment; filename=Rot-Weiss.jpg");
@@ -319,7 +319,7 @@ TEST_F(PictureRuns, ARefusedUploadEmptiesTheResultAndTheCancelEndsTheRun) {
   form.FormCreate();
   std::string result = "alt";
   try {
-    WooPostBilder(form, form.ShopGes, *table, result);
+    WooPostBilder(form.access(), form, form.ShopGes, *table, result);
     FAIL() << "the cancel must end the program";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exitCode, 0);

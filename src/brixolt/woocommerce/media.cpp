@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "brixolt/Rest2U.h"
 #include "brixolt/woocommerce/numbers.h"
 #include "brixolt/woocommerce/response_check.h"
 #include "brixolt/woocommerce/wp_file_name.h"
@@ -57,9 +56,9 @@ int DaysInMonth(int year, int month) {
 }
 
 // The list entry (or the header) that failed; the run goes on after a pause.
-void ShowFailure(TForm17& form, const std::string& working) {
-  form.ShowStatus("Fehler bei : " + working);
-  form.window().Pause(1000);
+void ShowFailure(PictureSurface& surface, const std::string& working) {
+  surface.ShowStatus("Fehler bei : " + working);
+  surface.Pause(1000);
 }
 
 void DeleteMedia(RestFrame& frame, const TWPPic& item) {
@@ -69,19 +68,19 @@ void DeleteMedia(RestFrame& frame, const TWPPic& item) {
 }
 
 // One DELETE frame, its address set per item.
-RestFrame DeleteFrame(TForm17& form, const TShopGes& ShopGes) {
-  RestFrame frame(form.access(), ShopGes);
+RestFrame DeleteFrame(ShopAccess& access, const TShopGes& ShopGes) {
+  RestFrame frame(access, ShopGes);
   frame.AddParameter("force", "true", ParamKind::UrlSegment);
   frame.SetMethod(Method::DELETE);
   return frame;
 }
 
 // Looks the name up, says so, and deletes what it found.
-void DeleteByName(TForm17& form, RestFrame& frame, const std::string& name, const TWPAllPics& WPAllPics) {
+void DeleteByName(PictureSurface& surface, RestFrame& frame, const std::string& name, const TWPAllPics& WPAllPics) {
   TWPPic found;
   int row = 0;
   const bool inShop = SucheBild(name, WPAllPics, found, row);
-  form.ShowStatus("Lösche " + name);
+  surface.ShowStatus("Lösche " + name);
   if (inShop) DeleteMedia(frame, found);
 }
 
@@ -211,24 +210,26 @@ bool SucheBild(std::string_view name, const TWPAllPics& WPAllPics, TWPPic& found
   return false;
 }
 
-void WooDelAlteBilder(TForm17& form, const TShopGes& ShopGes, std::string_view name, const TWPAllPics& WPAllPics) {
-  RestFrame frame = DeleteFrame(form, ShopGes);
-  form.ShowStatus("Löschen der alten Bilder");
+void WooDelAlteBilder(ShopAccess& access, PictureSurface& surface, const TShopGes& ShopGes, std::string_view name,
+                      const TWPAllPics& WPAllPics) {
+  RestFrame frame = DeleteFrame(access, ShopGes);
+  surface.ShowStatus("Löschen der alten Bilder");
   if (name.empty()) return;
-  for (int n = 0; n <= 4; ++n) DeleteByName(form, frame, CopyFileName(name, n), WPAllPics);
+  for (int n = 0; n <= 4; ++n) DeleteByName(surface, frame, CopyFileName(name, n), WPAllPics);
 }
 
-void WooPostBilder(TForm17& form, const TShopGes& ShopGes, const TWPAllPics& WPAllPics, std::string& result) {
-  RestFrame frame(form.access(), ShopGes);
+void WooPostBilder(ShopAccess& access, PictureSurface& surface, const TShopGes& ShopGes, const TWPAllPics& WPAllPics,
+                   std::string& result) {
+  RestFrame frame(access, ShopGes);
   frame.SetResource("/media");
   frame.SetMethod(Method::POST);
   const std::vector<std::string> entries = PictureListEntries(ShopGes.Page);
-  form.window().SetProgressMax(static_cast<int>(entries.size()));
-  form.window().ShowProgress(true);
+  surface.SetProgressMax(static_cast<int>(entries.size()));
+  surface.ShowProgress(true);
 
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    form.window().SetProgressPosition(static_cast<int>(i + 1));
-    form.TestAbbruch();
+    surface.SetProgressPosition(static_cast<int>(i + 1));
+    surface.TestAbbruch();
     const PictureEntry entry = CutEntry(entries[i]);
     const std::string path = platform::ReplaceAll(platform::ReplaceAll(entry.path, "\"", ""), "\r\n", "");
     if (path.empty()) continue;
@@ -242,19 +243,19 @@ void WooPostBilder(TForm17& form, const TShopGes& ShopGes, const TWPAllPics& WPA
     // Without a time there is no telling whether the shop's copy is older.
     const auto listTime = ReadDatumZeit(DatumUmstellen(entry.timestamp));
     if (!listTime) {
-      ShowFailure(form, path);
+      ShowFailure(surface, path);
       continue;
     }
     if (!IsDue(inShop ? &found : nullptr, *listTime)) continue;
 
-    WooDelAlteBilder(form, ShopGes, name, WPAllPics);
+    WooDelAlteBilder(access, surface, ShopGes, name, WPAllPics);
     std::string working = path;
     try {
       frame.ClearParameters();  // the previous picture's bytes go now
       if (!parts.folder.empty()) platform::SetCurrentFolder(parts.folder);
-      if (!form.window().ShowPicture(path)) throw std::runtime_error("kein anzeigbares Bild");
+      if (!surface.ShowPicture(path)) throw std::runtime_error("kein anzeigbares Bild");
       std::string bytes = platform::ReadFileBytes(path);
-      form.ShowStatus("upload: " + parts.name);
+      surface.ShowStatus("upload: " + parts.name);
       working = "attachment; filename=" + name;
       for (const char c : working) {
         // A line break would end the header line and start another.
@@ -265,7 +266,7 @@ void WooPostBilder(TForm17& form, const TShopGes& ShopGes, const TWPAllPics& WPA
       const RestAnswer answer = frame.Execute();
       const platform::JsonValue& reply = platform::ExpectObject(answer.Json(), answer.Json());
       std::string detail;
-      if (TestAntwort(reply, detail, form.LHinw)) {
+      if (TestAntwort(reply, detail, access.LHinw)) {
         result.clear();
       } else {
         const platform::JsonValue* link = reply.Find("link");
@@ -279,31 +280,32 @@ void WooPostBilder(TForm17& form, const TShopGes& ShopGes, const TWPAllPics& WPA
       // shown as "Fehler bei" and the run goes on with the next; it is no
       // error status, so it alone does not make the outcome "ERROR". A
       // cancel (ProgramEnd) is no std::exception and passes.
-      ShowFailure(form, working);
+      ShowFailure(surface, working);
     }
   }
 }
 
-void WooDelAlleBilder(TForm17& form, const TShopGes& ShopGes, const TWPAllPics& WPAllPics, bool all) {
+void WooDelAlleBilder(ShopAccess& access, PictureSurface& surface, const TShopGes& ShopGes, const TWPAllPics& WPAllPics,
+                      bool all) {
   if (!all) return;
-  RestFrame frame = DeleteFrame(form, ShopGes);
-  form.ShowStatus("Löschen der alten Bilder");
+  RestFrame frame = DeleteFrame(access, ShopGes);
+  surface.ShowStatus("Löschen der alten Bilder");
   const std::vector<std::string> entries = PictureListEntries(ShopGes.Page);
-  form.window().SetProgressMax(static_cast<int>(entries.size()));
-  form.window().ShowProgress(true);
+  surface.SetProgressMax(static_cast<int>(entries.size()));
+  surface.ShowProgress(true);
 
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    form.TestAbbruch();
+    surface.TestAbbruch();
     if (entries[i].empty()) continue;
     const std::string path = CutEntry(entries[i]).path;
-    form.window().SetProgressPosition(static_cast<int>(i + 1));
+    surface.SetProgressPosition(static_cast<int>(i + 1));
     if (path.empty()) break;
     // The line break that ends a list line without a time is no part of the name.
     const std::string name = UploadFileName(
         platform::SplitPath(platform::ReplaceAll(platform::ReplaceAll(path, "\"", ""), "\r\n", "")).name);
     if (name.empty()) continue;
-    DeleteByName(form, frame, name, WPAllPics);
-    DeleteByName(form, frame, CopyFileName(name, 1), WPAllPics);
+    DeleteByName(surface, frame, name, WPAllPics);
+    DeleteByName(surface, frame, CopyFileName(name, 1), WPAllPics);
   }
 }
 

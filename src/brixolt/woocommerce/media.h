@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "brixolt/woocommerce/frame.h"
+#include "brixolt/woocommerce/picture_surface.h"
 #include "brixolt/woocommerce/types.h"
 #include "platform/json.h"
 
 namespace brixolt {
-
-class TForm17;
 
 struct TWPPic {
   bool deleted = false;
@@ -88,15 +87,18 @@ void JsonToBild(const platform::JsonValue& media, TWPAllPics& WPAllPics, int row
 bool SucheBild(std::string_view name, const TWPAllPics& WPAllPics, TWPPic& found, int& row);
 
 // The upload run of PICSUpl and PICSUplALL (both select the same pictures).
-// Progress, picture box, cancel test and pause go through the main window.
+// Progress, picture box, cancel test and pause go through the surface.
 // result: the JSON text of the last accepted upload's `link`, emptied by a
 // refused one, untouched when nothing is sent.
-void WooPostBilder(TForm17& form, const TShopGes& ShopGes, const TWPAllPics& WPAllPics, std::string& result);
+void WooPostBilder(ShopAccess& access, PictureSurface& surface, const TShopGes& ShopGes, const TWPAllPics& WPAllPics,
+                   std::string& result);
 // Deletes the shop's items of the name (as the shop stores it) and of its
 // copies name-1.jpg to name-4.jpg.
-void WooDelAlteBilder(TForm17& form, const TShopGes& ShopGes, std::string_view name, const TWPAllPics& WPAllPics);
+void WooDelAlteBilder(ShopAccess& access, PictureSurface& surface, const TShopGes& ShopGes, std::string_view name,
+                      const TWPAllPics& WPAllPics);
 // The deletion run of PICSDelALL: each listed picture and its first copy;
 // it ends at the first entry with an empty path. Does nothing unless all.
-void WooDelAlleBilder(TForm17& form, const TShopGes& ShopGes, const TWPAllPics& WPAllPics, bool all);
+void WooDelAlleBilder(ShopAccess& access, PictureSurface& surface, const TShopGes& ShopGes, const TWPAllPics& WPAllPics,
+                      bool all);
 
 }  // namespace brixolt
