@@ -3,9 +3,15 @@
 
 #include <windows.h>
 
+#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "pavento/window.h"
+
+namespace platform {
+class Win32Form;
+}
 #include "resources.h"
 
 namespace pavento {
@@ -42,25 +48,19 @@ class Win32Window final : public Window {
   void Close() override;
 
  private:
-  static LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> Handle(UINT message, WPARAM wParam, LPARAM lParam);
   HWND AddControl(const wchar_t* className, const wchar_t* text, DWORD style, int left, int top, int width,
                   int height, int id);
   void CreateControls();
   // Runs one event of the form; an error that escapes it goes to the box.
   void Dispatch(void (FormEvents::*event)());
-  bool Dispatch(MSG& message);
 
-  HINSTANCE instance_;
-  HWND form_ = nullptr;
+  std::unique_ptr<platform::Win32Form> form_;
   HWND statusBar_ = nullptr;
   HFONT font_ = nullptr;
-  HICON icon_ = nullptr;
-  HICON smallIcon_ = nullptr;
   FormEvents* events_ = nullptr;
   int depth_ = 0;  // events running, nested through ProcessMessages
   bool closeRequested_ = false;
-  bool destroyed_ = false;
 };
 
 }  // namespace pavento

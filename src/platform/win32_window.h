@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 namespace platform {
 
 class BoxPicture;
+class Win32Form;
 struct Animation;
 
 enum Form17Control : int {
@@ -61,17 +63,12 @@ class Win32Window final : public Window {
   void RunUntilClosed();
 
  private:
-  static LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls();
-  HWND AddControl(const wchar_t* className, const wchar_t* text, DWORD style, DWORD exStyle, int left, int top,
-                  int width, int height, int id, HFONT font);
   void OnTimer(UINT_PTR id);
   void DrawItem(const DRAWITEMSTRUCT& item) const;
-  bool Dispatch(MSG& message);
 
-  HINSTANCE instance_;
-  HWND form_ = nullptr;
+  std::unique_ptr<Win32Form> form_;
   HWND label1_ = nullptr;
   HWND eurl_ = nullptr;
   HWND lhinw_ = nullptr;
@@ -83,8 +80,6 @@ class Win32Window final : public Window {
   HFONT statusFont_ = nullptr;
   HFONT smallStatusFont_ = nullptr;
   HFONT buttonFont_ = nullptr;
-  HICON icon_ = nullptr;
-  HICON smallIcon_ = nullptr;
   std::unique_ptr<Animation> animation_;
   std::unique_ptr<BoxPicture> picture_;
   std::size_t animationFrame_ = 0;
@@ -93,7 +88,6 @@ class Win32Window final : public Window {
   bool closeTimerArmed_ = false;
   bool jobRunning_ = false;
   bool closeRequested_ = false;
-  bool destroyed_ = false;
 };
 
 }  // namespace platform
