@@ -1,10 +1,10 @@
 // Brixolt on the console: Korvanel starts it with "-fn:=PATH".
 #include "brixolt/job_journal.h"
-#include "platform/console_window.h"
+#include "brixolt/console_window.h"
 #include "platform/program_transport.h"
 
 int main(int argc, char** argv) {
-  platform::ConsoleWindow window;
+  brixolt::ConsoleWindow window;
   const auto transport = platform::ProgramTransport();
   return brixolt::RunJournaled(window, *transport, argc > 1 ? argv[1] : "");
 }

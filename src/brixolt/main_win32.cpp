@@ -16,7 +16,7 @@
 #include "platform/program_transport.h"
 #include "platform/win32_args.h"
 #include "platform/win32_text.h"
-#include "platform/win32_window.h"
+#include "brixolt/win32_window.h"
 #include "resources.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
@@ -25,7 +25,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   platform::UseSystemAnsiCodePage();
   try {
     const std::string argument = arguments.empty() ? std::string() : arguments.front();
-    platform::Win32Window window(instance, KORVANEL_ICON, KORVANEL_ANIMATION);
+    brixolt::Win32Window window(instance, KORVANEL_ICON, KORVANEL_ANIMATION);
     const auto transport = platform::ProgramTransport();
     brixolt::JobJournal journal(platform::JournalFolder("Brixolt"), window, *transport, argument);
     brixolt::TForm17 form(journal.window(), journal.transport(), argument);

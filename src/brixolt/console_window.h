@@ -7,16 +7,16 @@
 
 #include "platform/window.h"
 
-namespace platform {
+namespace brixolt {
 
-class ConsoleWindow : public Window {
+class ConsoleWindow : public platform::Window {
  public:
   ConsoleWindow();
   ~ConsoleWindow() override;
 
   void ShowStatus(std::string_view text) override;
   void UseSmallStatusType() override {}
-  void ShowField(JobField field, std::string_view value) override;
+  void ShowField(platform::JobField field, std::string_view value) override;
   void SetProgressMax(int maximum) override;
   void SetProgressPosition(int position) override;
   void ShowProgress(bool visible) override;
@@ -40,4 +40,4 @@ class ConsoleWindow : public Window {
   int printedPercent_ = -1;
 };
 
-}  // namespace platform
+}  // namespace brixolt

@@ -13,10 +13,12 @@
 #include "resources.h"
 
 namespace platform {
-
 class BoxPicture;
 class Win32Form;
 struct Animation;
+}  // namespace platform
+
+namespace brixolt {
 
 enum Form17Control : int {
   kLabel1Id = BRIXOLT_LABEL1,
@@ -28,7 +30,7 @@ enum Form17Control : int {
   kButton2Id = BRIXOLT_BUTTON2,
 };
 
-class Win32Window final : public Window {
+class Win32Window final : public platform::Window {
  public:
   // Creates and shows the window, centred. Throws std::runtime_error when
   // it cannot be created (no desktop to show it on).
@@ -39,7 +41,7 @@ class Win32Window final : public Window {
 
   void ShowStatus(std::string_view text) override;
   void UseSmallStatusType() override;
-  void ShowField(JobField field, std::string_view value) override;
+  void ShowField(platform::JobField field, std::string_view value) override;
   void SetProgressMax(int maximum) override;
   void SetProgressPosition(int position) override;
   void ShowProgress(bool visible) override;
@@ -68,7 +70,7 @@ class Win32Window final : public Window {
   void OnTimer(UINT_PTR id);
   void DrawItem(const DRAWITEMSTRUCT& item) const;
 
-  std::unique_ptr<Win32Form> form_;
+  std::unique_ptr<platform::Win32Form> form_;
   HWND label1_ = nullptr;
   HWND eurl_ = nullptr;
   HWND lhinw_ = nullptr;
@@ -80,8 +82,8 @@ class Win32Window final : public Window {
   HFONT statusFont_ = nullptr;
   HFONT smallStatusFont_ = nullptr;
   HFONT buttonFont_ = nullptr;
-  std::unique_ptr<Animation> animation_;
-  std::unique_ptr<BoxPicture> picture_;
+  std::unique_ptr<platform::Animation> animation_;
+  std::unique_ptr<platform::BoxPicture> picture_;
   std::size_t animationFrame_ = 0;
   std::function<void()> onCancel_;
   bool timer1Fired_ = false;
@@ -90,4 +92,4 @@ class Win32Window final : public Window {
   bool closeRequested_ = false;
 };
 
-}  // namespace platform
+}  // namespace brixolt

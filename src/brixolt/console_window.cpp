@@ -1,4 +1,4 @@
-#include "platform/console_window.h"
+#include "brixolt/console_window.h"
 
 #include <signal.h>
 
@@ -7,7 +7,7 @@
 
 #include "platform/picture.h"
 
-namespace platform {
+namespace brixolt {
 namespace {
 
 volatile std::sig_atomic_t cancelPressed = 0;
@@ -44,9 +44,9 @@ void ConsoleWindow::ShowStatus(std::string_view text) {
   PrintLine(text);
 }
 
-void ConsoleWindow::ShowField(JobField field, std::string_view value) {
+void ConsoleWindow::ShowField(platform::JobField field, std::string_view value) {
   // Only the URL is visible in the window; the secret never is.
-  if (field == JobField::EURL) PrintLine("URL " + std::string(value));
+  if (field == platform::JobField::EURL) PrintLine("URL " + std::string(value));
 }
 
 void ConsoleWindow::SetProgressMax(int maximum) {
@@ -75,7 +75,7 @@ void ConsoleWindow::PrintProgress() {
   PrintLine("[" + std::to_string(percent) + " %]");
 }
 
-bool ConsoleWindow::ShowPicture(const std::string& path) { return CanShowPicture(path); }
+bool ConsoleWindow::ShowPicture(const std::string& path) { return platform::CanShowPicture(path); }
 
 void ConsoleWindow::ProcessMessages() {
   if (cancelPressed && onCancel_) {
@@ -89,4 +89,4 @@ void ConsoleWindow::Pause(int) {}
 
 void ConsoleWindow::ShowErrorBox(std::string_view message) { PrintLine(message); }
 
-}  // namespace platform
+}  // namespace brixolt

@@ -1,4 +1,4 @@
-#include "platform/win32_window.h"
+#include "brixolt/win32_window.h"
 
 #include <commctrl.h>
 
@@ -8,7 +8,7 @@
 #include "platform/win32_form.h"
 #include "platform/win32_text.h"
 
-namespace platform {
+namespace brixolt {
 namespace {
 
 constexpr wchar_t kClassName[] = L"TForm17";
@@ -25,16 +25,16 @@ constexpr UINT_PTR kAnimationTimer = 3;
 Win32Window::Win32Window(HINSTANCE instance, int iconId, int animationId) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
-  font_ = Tahoma(FontHeight(8), false);
-  statusFont_ = Tahoma(FontHeight(10), true);
-  smallStatusFont_ = Tahoma(FontHeight(7), false);
-  buttonFont_ = Tahoma(FontHeight(8), true);
-  animation_ = LoadAnimationResource(instance, animationId, GetSysColor(COLOR_BTNFACE));
+  font_ = platform::Tahoma(platform::FontHeight(8), false);
+  statusFont_ = platform::Tahoma(platform::FontHeight(10), true);
+  smallStatusFont_ = platform::Tahoma(platform::FontHeight(7), false);
+  buttonFont_ = platform::Tahoma(platform::FontHeight(8), true);
+  animation_ = platform::LoadAnimationResource(instance, animationId, GetSysColor(COLOR_BTNFACE));
 
   // A small tool window that still has its button in the task bar.
-  const Win32Form::Look look{kClassName, kCaption, kClientWidth, kClientHeight, WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+  const platform::Win32Form::Look look{kClassName, kCaption, kClientWidth, kClientHeight, WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
                              WS_EX_TOOLWINDOW | WS_EX_APPWINDOW | WS_EX_CONTROLPARENT};
-  form_ = std::make_unique<Win32Form>(instance, iconId, look,
+  form_ = std::make_unique<platform::Win32Form>(instance, iconId, look,
                                       [this](UINT message, WPARAM wParam, LPARAM lParam) {
                                         return Handle(message, wParam, lParam);
                                       });
@@ -136,7 +136,7 @@ void Win32Window::DrawItem(const DRAWITEMSTRUCT& item) const {
 
 void Win32Window::ShowStatus(std::string_view text) {
   if (form_->destroyed()) return;
-  SetWindowTextW(lhinw_, Wide(text).c_str());
+  SetWindowTextW(lhinw_, platform::Wide(text).c_str());
   // Shown at once, also where the job lets no messages run for a while.
   UpdateWindow(lhinw_);
 }
@@ -146,10 +146,10 @@ void Win32Window::UseSmallStatusType() {
   SendMessageW(lhinw_, WM_SETFONT, reinterpret_cast<WPARAM>(smallStatusFont_), TRUE);
 }
 
-void Win32Window::ShowField(JobField field, std::string_view value) {
+void Win32Window::ShowField(platform::JobField field, std::string_view value) {
   // The other fields of the job view are not visible; the secret never is.
-  if (field != JobField::EURL || form_->destroyed()) return;
-  SetWindowTextW(eurl_, Wide(value).c_str());
+  if (field != platform::JobField::EURL || form_->destroyed()) return;
+  SetWindowTextW(eurl_, platform::Wide(value).c_str());
   UpdateWindow(eurl_);
 }
 
@@ -172,7 +172,7 @@ void Win32Window::ShowProgress(bool visible) {
 }
 
 bool Win32Window::ShowPicture(const std::string& path) {
-  auto picture = LoadBoxPicture(path, 66, 97, GetSysColor(COLOR_BTNFACE));
+  auto picture = platform::LoadBoxPicture(path, 66, 97, GetSysColor(COLOR_BTNFACE));
   if (!picture) return false;
   if (form_->destroyed()) return true;
   picture_ = std::move(picture);
@@ -196,7 +196,7 @@ void Win32Window::ProcessMessages() { form_->ProcessMessages(); }
 void Win32Window::Pause(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
 
 void Win32Window::ShowErrorBox(std::string_view message) {
-  MessageBoxW(form_->destroyed() ? nullptr : form_->handle(), Wide(message).c_str(), L"Brixolt",
+  MessageBoxW(form_->destroyed() ? nullptr : form_->handle(), platform::Wide(message).c_str(), L"Brixolt",
               MB_OK | MB_ICONERROR);
 }
 
@@ -225,4 +225,4 @@ void Win32Window::RunUntilClosed() {
   while (!form_->destroyed() && GetMessageW(&message, nullptr, 0, 0) > 0) form_->Dispatch(message);
 }
 
-}  // namespace platform
+}  // namespace brixolt
