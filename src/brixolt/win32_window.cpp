@@ -11,10 +11,10 @@
 namespace brixolt {
 namespace {
 
-constexpr wchar_t kClassName[] = L"TForm17";
-constexpr wchar_t kCaption[] = L"KORVANEL-REST Client";
-constexpr int kClientWidth = 613;
-constexpr int kClientHeight = 99;
+// A small tool window that still has its button in the task bar.
+constexpr platform::Win32Form::Look kLook{L"TForm17", L"KORVANEL-REST Client", 613, 99,
+                                          WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+                                          WS_EX_TOOLWINDOW | WS_EX_APPWINDOW | WS_EX_CONTROLPARENT};
 
 constexpr UINT_PTR kTimer1 = 1;  // starts the job, once, 250 ms after start
 constexpr UINT_PTR kTimer2 = 2;  // closes the window 1000 ms after it is armed
@@ -31,10 +31,7 @@ Win32Window::Win32Window(HINSTANCE instance, int iconId, int animationId) {
   buttonFont_ = platform::Tahoma(platform::FontHeight(8), true);
   animation_ = platform::LoadAnimationResource(instance, animationId, GetSysColor(COLOR_BTNFACE));
 
-  // A small tool window that still has its button in the task bar.
-  const platform::Win32Form::Look look{kClassName, kCaption, kClientWidth, kClientHeight, WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
-                             WS_EX_TOOLWINDOW | WS_EX_APPWINDOW | WS_EX_CONTROLPARENT};
-  form_ = std::make_unique<platform::Win32Form>(instance, iconId, look,
+  form_ = std::make_unique<platform::Win32Form>(instance, iconId, kLook,
                                       [this](UINT message, WPARAM wParam, LPARAM lParam) {
                                         return Handle(message, wParam, lParam);
                                       });
@@ -54,25 +51,26 @@ Win32Window::~Win32Window() {
 
 void Win32Window::CreateControls() {
   label1_ =
-      form_->AddControl(L"STATIC", L"URL", WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 8, 8, 22, 13, kLabel1Id, font_);
+      form_->AddControl(L"STATIC", L"URL", WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 8, 8, 22, 13, BRIXOLT_LABEL1, font_);
   eurl_ = form_->AddControl(L"EDIT", L"", WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
-                            36, 4, 430, 21, kEurlId, font_);
+                            36, 4, 430, 21, BRIXOLT_EURL, font_);
   // Long shop answers have long words; they wrap too rather than vanish.
   lhinw_ = form_->AddControl(L"STATIC", L"", WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, 0, 8, 30, 452, 40,
-                             kLHinwId, statusFont_);
+                             BRIXOLT_LHINW, statusFont_);
   const int animWidth = animation_ ? animation_->width : 40;
   const int animHeight = animation_ ? animation_->height : 40;
-  anim_ = form_->AddControl(L"STATIC", L"", SS_OWNERDRAW, 0, 486, 10, animWidth, animHeight, kAnimId, font_);
-  pic_ = form_->AddControl(L"STATIC", L"", WS_VISIBLE | SS_OWNERDRAW, 0, kClientWidth - 66, 1, 66, 97, kPicId, font_);
-  pbar_ = form_->AddControl(PROGRESS_CLASSW, L"", PBS_SMOOTH, 0, 8, 76, 463, 17, kPbarId, font_);
+  anim_ = form_->AddControl(L"STATIC", L"", SS_OWNERDRAW, 0, 486, 10, animWidth, animHeight, BRIXOLT_ANIM, font_);
+  pic_ = form_->AddControl(L"STATIC", L"", WS_VISIBLE | SS_OWNERDRAW, 0, kLook.clientWidth - 66, 1, 66, 97, BRIXOLT_PIC,
+                           font_);
+  pbar_ = form_->AddControl(PROGRESS_CLASSW, L"", PBS_SMOOTH, 0, 8, 76, 463, 17, BRIXOLT_PBAR, font_);
   button2_ = form_->AddControl(L"BUTTON", L"abbrechen", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 474, 70, 70, 25,
-                               kButton2Id, buttonFont_);
+                               BRIXOLT_BUTTON2, buttonFont_);
 }
 
 std::optional<LRESULT> Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
-      if (LOWORD(wParam) == kButton2Id && HIWORD(wParam) == BN_CLICKED && onCancel_) onCancel_();
+      if (LOWORD(wParam) == BRIXOLT_BUTTON2 && HIWORD(wParam) == BN_CLICKED && onCancel_) onCancel_();
       return 0;
     case WM_TIMER:
       OnTimer(wParam);

@@ -20,16 +20,6 @@ struct Animation;
 
 namespace brixolt {
 
-enum Form17Control : int {
-  kLabel1Id = BRIXOLT_LABEL1,
-  kEurlId = BRIXOLT_EURL,
-  kLHinwId = BRIXOLT_LHINW,
-  kAnimId = BRIXOLT_ANIM,
-  kPicId = BRIXOLT_PIC,
-  kPbarId = BRIXOLT_PBAR,
-  kButton2Id = BRIXOLT_BUTTON2,
-};
-
 class Win32Window final : public platform::Window {
  public:
   // Creates and shows the window, centred. Throws std::runtime_error when

@@ -11,13 +11,13 @@
 namespace pavento {
 namespace {
 
-constexpr wchar_t kClassName[] = L"TForm15";
-constexpr wchar_t kCaption[] = L"ACCESS Laufzeitversion";
-constexpr int kClientWidth = 533;
-constexpr int kClientHeight = 169;
+// No WS_CLIPCHILDREN: the group box is see-through and the form paints under it.
+constexpr platform::Win32Form::Look kLook{L"TForm15", L"ACCESS Laufzeitversion", 533, 169,
+                                          WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                                          WS_EX_APPWINDOW | WS_EX_CONTROLPARENT};
 constexpr int kStatusBarHeight = 19;
 
-int IdOf(RadioButton button) { return kA2007Id + static_cast<int>(button); }
+int IdOf(RadioButton button) { return PAVENTO_A2007 + static_cast<int>(button); }
 
 }  // namespace
 
@@ -26,10 +26,7 @@ Win32Window::Win32Window(HINSTANCE instance, int iconId) {
   InitCommonControlsEx(&controls);
   // Tahoma, 11 pixels high.
   font_ = platform::Tahoma(-11, false);
-  // No WS_CLIPCHILDREN: the group box is see-through and the form paints under it.
-  const platform::Win32Form::Look look{kClassName, kCaption, kClientWidth, kClientHeight,
-                                       WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, WS_EX_APPWINDOW | WS_EX_CONTROLPARENT};
-  form_ = std::make_unique<platform::Win32Form>(instance, iconId, look,
+  form_ = std::make_unique<platform::Win32Form>(instance, iconId, kLook,
                                                 [this](UINT message, WPARAM wParam, LPARAM lParam) {
                                                   return Handle(message, wParam, lParam);
                                                 });
@@ -52,17 +49,19 @@ HWND Win32Window::AddControl(const wchar_t* className, const wchar_t* text, DWOR
 void Win32Window::CreateControls() {
   constexpr int groupLeft = 8;
   constexpr int groupTop = 8;
-  AddControl(L"BUTTON", L"ACCESS Laufzeitversion", BS_GROUPBOX, groupLeft, groupTop, 161, 137, kGroupBox1Id);
+  AddControl(L"BUTTON", L"ACCESS Laufzeitversion", BS_GROUPBOX, groupLeft, groupTop, 161, 137, PAVENTO_GROUPBOX1);
   const wchar_t* const captions[] = {L"Access 2007", L"Access 2010", L"Access 2013", L"Access 2016"};
   for (int i = 0; i < 4; ++i) {
     const DWORD style = BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
-    AddControl(L"BUTTON", captions[i], style, groupLeft + 40, groupTop + 40 + 23 * i, 113, 17, kA2007Id + i);
+    AddControl(L"BUTTON", captions[i], style, groupLeft + 40, groupTop + 40 + 23 * i, 113, 17, PAVENTO_A2007 + i);
   }
-  AddControl(L"BUTTON", L"abbrechen", WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON, 435, 120, 75, 25, kButton2Id);
-  AddControl(L"BUTTON", L"herunterladen und installieren", WS_TABSTOP | BS_PUSHBUTTON, 224, 120, 187, 25, kButton1Id);
+  AddControl(L"BUTTON", L"abbrechen", WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON, 435, 120, 75, 25, PAVENTO_BUTTON2);
+  AddControl(L"BUTTON", L"herunterladen und installieren", WS_TABSTOP | BS_PUSHBUTTON, 224, 120, 187, 25,
+             PAVENTO_BUTTON1);
   // Placed by hand at its height, rather than sized to its font.
   statusBar_ = AddControl(STATUSCLASSNAMEW, L"", CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, 0,
-                          kClientHeight - kStatusBarHeight, kClientWidth, kStatusBarHeight, kStatusBar1Id);
+                          kLook.clientHeight - kStatusBarHeight, kLook.clientWidth, kStatusBarHeight,
+                          PAVENTO_STATUSBAR1);
   // One part across the whole bar: its text is the bar's window text.
   int wholeWidth = -1;
   SendMessageW(statusBar_, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&wholeWidth));
@@ -72,8 +71,8 @@ std::optional<LRESULT> Win32Window::Handle(UINT message, WPARAM wParam, LPARAM) 
   switch (message) {
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED && events_ != nullptr) {
-        if (LOWORD(wParam) == kButton1Id) Dispatch(&FormEvents::Button1Click);
-        if (LOWORD(wParam) == kButton2Id) Dispatch(&FormEvents::Button2Click);
+        if (LOWORD(wParam) == PAVENTO_BUTTON1) Dispatch(&FormEvents::Button1Click);
+        if (LOWORD(wParam) == PAVENTO_BUTTON2) Dispatch(&FormEvents::Button2Click);
       }
       return 0;
     case WM_CLOSE:
@@ -101,7 +100,7 @@ void Win32Window::Run(FormEvents& form) {
   events_ = &form;
   ShowWindow(form_->handle(), SW_SHOWNORMAL);
   UpdateWindow(form_->handle());
-  SetFocus(GetDlgItem(form_->handle(), kA2007Id));
+  SetFocus(GetDlgItem(form_->handle(), PAVENTO_A2007));
   Dispatch(&FormEvents::FormShow);
   MSG message;
   while (!form_->destroyed() && GetMessageW(&message, nullptr, 0, 0) > 0) form_->Dispatch(message);
@@ -114,7 +113,7 @@ bool Win32Window::Checked(RadioButton button) const {
 
 void Win32Window::Check(RadioButton button) {
   if (form_->destroyed()) return;
-  CheckRadioButton(form_->handle(), kA2007Id, kA2016Id, IdOf(button));
+  CheckRadioButton(form_->handle(), PAVENTO_A2007, PAVENTO_A2016, IdOf(button));
 }
 
 void Win32Window::ShowStatus(std::string_view text) {

@@ -16,17 +16,6 @@ class Win32Form;
 
 namespace pavento {
 
-enum Form15Control : int {
-  kGroupBox1Id = PAVENTO_GROUPBOX1,
-  kA2007Id = PAVENTO_A2007,
-  kA2010Id = PAVENTO_A2010,
-  kA2013Id = PAVENTO_A2013,
-  kA2016Id = PAVENTO_A2016,
-  kButton2Id = PAVENTO_BUTTON2,
-  kButton1Id = PAVENTO_BUTTON1,
-  kStatusBar1Id = PAVENTO_STATUSBAR1,
-};
-
 class Win32Window final : public Window {
  public:
   // Creates the window, not yet shown. Throws std::runtime_error when it
