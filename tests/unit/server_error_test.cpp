@@ -23,6 +23,10 @@ TEST(ServerError, TheShopsCodeAndMessageFollowTheStatus) {
        R"({"code":"internal_server_error","message":"<p>There has been a critical error on this website.</p><p><a href=\"https:\/\/wordpress.org\/\">Learn more about troubleshooting WordPress.</a></p>","data":{"status":500}})",
        head + ": internal_server_error \xE2\x80\x93 There has been a critical error on this website. Learn more about "
               "troubleshooting WordPress."},
+      {"character references, as the real shop writes its quotes",
+       R"({"code":"duplicate_term_slug","message":"Die Titelform &#8222;rotwein&#8220; wird &amp; &#x2013; &lt;b&gt; &bogus; &#99999999; & bleibt","data":null})",
+       head + ": duplicate_term_slug \xE2\x80\x93 Die Titelform \xE2\x80\x9Erotwein\xE2\x80\x9C wird & \xE2\x80\x93 <b> &bogus; "
+              "&#99999999; & bleibt"},
       {"one line", R"({"code":"x","message":"Zeile 1\r\nZeile\t2 < 3"})", head + ": x \xE2\x80\x93 Zeile 1 Zeile 2 < 3"},
       {"at most 300 characters, not bytes",
        R"({"code":"x","message":"\u00e4)" + longMessage + R"("})",

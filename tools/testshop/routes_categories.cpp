@@ -186,7 +186,8 @@ RestResponse UpdateCategory(const RestRequest& request, ShopContext& context) {
     if (SlugTaken(state, slug, category.id)) {
       if (category.parent == found->parent) {
         return RestError(500, "duplicate_term_slug",
-                         "Die Titelform \xE2\x80\x9E" + slug + "\xE2\x80\x9C wird bereits von einem anderen Begriff verwendet.",
+                         // as WordPress writes it: its quotes as character references
+                         "Die Titelform &#8222;" + slug + "&#8220; wird bereits von einem anderen Begriff verwendet.",
                          nullptr);
       }
       category.slug = UniqueTermSlug(state, slug, category.parent, category.id);

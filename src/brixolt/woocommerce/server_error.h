@@ -8,7 +8,8 @@ namespace brixolt {
 
 // "Der Shop antwortet mit HTTP-Status 500 (Internal Server Error)." and,
 // when the body is the shop's error object, its code and message (tags
-// removed, one line, at most 300 characters) in place of the final stop.
+// removed, character references read, one line, at most 300 characters)
+// in place of the final stop.
 std::string ServerErrorText(int status, const std::string& statusText, std::string_view body);
 
 }  // namespace brixolt
