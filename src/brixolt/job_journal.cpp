@@ -45,6 +45,7 @@ void JournalWindow::ShowErrorBox(std::string_view message) {
   // Written before the box: it waits for the merchant, who may never come.
   journal_.Write("Fehlerfenster: " + std::string(message));
   transport_.WriteLastAnswer(true);
+  journal_.Flush();
   inner_.ShowErrorBox(message);
 }
 

@@ -63,6 +63,7 @@ void JournalWindow::ShowErrorBox(std::string_view message) {
   // Written before the box: it waits for the user, who may never come.
   journal_.Write("Fehlerfenster: " + std::string(message));
   transport_.WriteLastAnswer(false);
+  journal_.Flush();
   inner_.ShowErrorBox(message);
 }
 

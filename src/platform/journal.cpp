@@ -233,6 +233,7 @@ void Journal::WriteBlock(std::string_view label, std::string_view text) {
   try {
     Emit(TimeOfDay(Clock::now()) + "  " + std::string(label));
     for (const std::string& line : SplitLines(Redacted(text))) Emit("      " + Printable(line));
+    Flush();
   } catch (const std::exception&) {
   }
 }
@@ -245,8 +246,16 @@ void Journal::Emit(std::string line) {
   if (!file_.is_open() || !file_) return;
   line += "\r\n";
   file_.write(line.data(), static_cast<std::streamsize>(line.size()));
-  // A run that is killed keeps what it wrote so far.
+  // A run that is killed keeps what it wrote up to a moment ago; a flush per
+  // line would cost a write per exchange.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - flushed_ >= kFlushInterval) Flush();
+}
+
+void Journal::Flush() {
+  if (!file_.is_open()) return;
   file_.flush();
+  flushed_ = std::chrono::steady_clock::now();
 }
 
 }  // namespace platform

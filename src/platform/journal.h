@@ -37,6 +37,10 @@ class Journal {
   void WriteBlock(std::string_view label, std::string_view text);
   // The end time and the exit code; nothing is written after it.
   void End(int exitCode);
+  // Onto the disk now. Otherwise lines go with the first line written
+  // kFlushInterval after the last flush, and at the end.
+  void Flush();
+  static constexpr std::chrono::milliseconds kFlushInterval{200};
 
   // The file, once it is named; empty before and without a journal.
   const std::string& path() const { return path_; }
@@ -56,6 +60,7 @@ class Journal {
   std::vector<std::string> held_;
   std::vector<std::string> secrets_;
   std::chrono::system_clock::time_point start_;
+  std::chrono::steady_clock::time_point flushed_{};
 };
 
 // Local time with its UTC offset, "2026-12-13 09:15:02 +01:00".
