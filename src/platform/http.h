@@ -1,5 +1,15 @@
 // One HTTP exchange: the caller builds every byte the server may see; a
 // Transport only carries it.
+//
+// The contract both transports keep (http_curl.cpp, http_winhttp.cpp):
+// - onProgress is called with the body bytes received so far as they
+//   arrive, and while none arrive at least once a second, so that a cancel
+//   (onProgress returning false) reaches an exchange that has stalled.
+//   WinHTTP cannot: a read waits inside the library until bytes come or the
+//   read time-out strikes, and only then is onProgress called again.
+// - readTimeoutMs bounds each wait for bytes, not the whole exchange.
+// - A failure is a TransportError of one FailureKind; its message comes from
+//   FailureText, the same German text on every system.
 #pragma once
 
 #include <cstdint>
@@ -46,17 +56,46 @@ struct HttpResponse {
   std::int64_t declaredLength = -1;  // Content-Length; -1 when not given
 };
 
-// The exchange did not complete: no connection, TLS, time-out, abandoned.
+enum class FailureKind {
+  Connection,  // no connection, or it broke off; also a malformed answer
+  TimeOut,     // no byte for readTimeoutMs (connectTimeoutMs to connect)
+  Tls,         // the secure connection failed, the certificate included
+  TooLarge,    // the answer outgrew maxBodyBytes or the memory
+  Cancelled,   // onProgress or onBody returned false
+  BadRequest,  // the request cannot be sent as built: nothing was sent
+};
+
+// The facts a failure's text may name.
+struct FailureFacts {
+  int timeoutMs = 0;
+  std::uint64_t limitBytes = 0;  // 0: the memory ran out
+  std::string code;              // the library's own code, for support
+};
+
+// The merchant's text of a failure.
+std::string FailureText(FailureKind kind, const FailureFacts& facts = {});
+
+// The exchange did not complete.
 class TransportError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit TransportError(FailureKind kind, const FailureFacts& facts = {})
+      : std::runtime_error(FailureText(kind, facts)), kind_(kind) {}
+  FailureKind kind() const { return kind_; }
+
+ private:
+  FailureKind kind_;
 };
 
 // The answer's body outgrew HttpRequest::maxBodyBytes.
 class BodyTooLarge : public TransportError {
  public:
-  using TransportError::TransportError;
+  explicit BodyTooLarge(const FailureFacts& facts) : TransportError(FailureKind::TooLarge, facts) {}
 };
+
+// Throws TransportError (BadRequest) for a header line the transports must
+// not send: an empty name, a ":" in the name, a line break or NUL anywhere,
+// any of which would let a value start lines of its own.
+void CheckHeaderLines(const HttpRequest& request);
 
 class Transport {
  public:

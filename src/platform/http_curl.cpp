@@ -22,7 +22,7 @@ void InitialiseCurlOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-      throw TransportError("Die HTTP-Bibliothek kann nicht gestartet werden.");
+      throw TransportError(FailureKind::Connection, FailureFacts{0, 0, "curl_global_init"});
     }
   });
 }
@@ -47,11 +47,6 @@ bool HasHeader(const HttpRequest& request, std::string_view name) {
   return std::any_of(request.headers.begin(), request.headers.end(), [&](const auto& header) {
     return header.first.size() == name.size() && StartsWithNoCase(header.first, name);
   });
-}
-
-// A line break inside a header would let a value start lines of its own.
-bool IsSafeHeaderText(std::string_view text) {
-  return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
 struct HeaderList {
@@ -201,20 +196,33 @@ int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t u
   return Report(exchange) ? 0 : 1;
 }
 
-// The user-info part of an address must not reach an error text.
-std::string WithoutCredentials(std::string message, const std::string& url) {
-  const auto schemeEnd = url.find("://");
-  const auto at = url.find('@', schemeEnd == std::string::npos ? 0 : schemeEnd + 3);
-  const auto pathStart = url.find_first_of("/?#", schemeEnd == std::string::npos ? 0 : schemeEnd + 3);
-  if (schemeEnd == std::string::npos || at == std::string::npos || (pathStart != std::string::npos && at > pathStart)) {
-    return message;
+// What libcurl's code means for the merchant; its own text is English and
+// may carry the address, so it never reaches a message.
+FailureKind KindOf(CURLcode code) {
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return FailureKind::TimeOut;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+      return FailureKind::Tls;
+    case CURLE_FILESIZE_EXCEEDED:
+    case CURLE_OUT_OF_MEMORY:
+      return FailureKind::TooLarge;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return FailureKind::Cancelled;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return FailureKind::BadRequest;
+    default:
+      return FailureKind::Connection;
   }
-  const std::string userInfo = url.substr(schemeEnd + 3, at - schemeEnd - 3);
-  for (auto found = message.find(userInfo); !userInfo.empty() && found != std::string::npos;
-       found = message.find(userInfo)) {
-    message.replace(found, userInfo.size(), "***");
-  }
-  return message;
 }
 
 // TLS sessions outlive the exchange that made them: every later connection
@@ -248,15 +256,15 @@ class CurlTransport final : public Transport {
   HttpResponse Send(const HttpRequest& request) override {
     InitialiseCurlOnce();
     Easy easy;
-    if (easy.handle == nullptr) throw TransportError("Die HTTP-Verbindung kann nicht angelegt werden.");
+    if (easy.handle == nullptr) {
+      throw TransportError(FailureKind::Connection, FailureFacts{0, 0, "curl_easy_init"});
+    }
     CURL* const h = easy.handle;
 
     Exchange exchange;
     exchange.request = &request;
     exchange.handle = h;
-    char errorText[CURL_ERROR_SIZE] = {};
 
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -287,11 +295,9 @@ class CurlTransport final : public Transport {
     }
 
     SetMethod(h, request);
+    CheckHeaderLines(request);
     HeaderList headers;
     for (const auto& [name, value] : request.headers) {
-      if (name.empty() || !IsSafeHeaderText(name) || !IsSafeHeaderText(value) || name.find(':') != std::string::npos) {
-        throw TransportError("Ungültige Kopfzeile in der HTTP-Anforderung.");
-      }
       // "Name:" alone would tell libcurl to drop the line; "Name;" sends it empty.
       headers.Add(value.empty() ? name + ";" : name + ": " + value);
     }
@@ -309,19 +315,15 @@ class CurlTransport final : public Transport {
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
     const CURLcode result = curl_easy_perform(h);
-    if (exchange.abandoned) throw TransportError("Die Übertragung wurde abgebrochen.");
-    if (exchange.outOfMemory) throw TransportError("Nicht genug Speicher für die Antwort des Servers.");
+    if (exchange.abandoned) throw TransportError(FailureKind::Cancelled);
+    if (exchange.outOfMemory) throw TransportError(FailureKind::TooLarge);
     if (exchange.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
-      throw BodyTooLarge("Die Antwort des Servers ist größer als " + std::to_string(request.maxBodyBytes) +
-                         " Bytes.");
+      throw BodyTooLarge(FailureFacts{0, request.maxBodyBytes, {}});
     }
-    if (exchange.timedOut) {
-      throw TransportError("Zeitüberschreitung: " + std::to_string(request.readTimeoutMs) +
-                           " ms lang kamen keine Daten vom Server.");
-    }
+    if (exchange.timedOut) throw TransportError(FailureKind::TimeOut, FailureFacts{request.readTimeoutMs, 0, {}});
     if (result != CURLE_OK) {
-      const std::string cause = errorText[0] != '\0' ? std::string(Trim(errorText)) : curl_easy_strerror(result);
-      throw TransportError(WithoutCredentials(cause, request.url));
+      throw TransportError(KindOf(result), FailureFacts{request.connectTimeoutMs, 0,
+                                                         "curl " + std::to_string(static_cast<int>(result))});
     }
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);

@@ -35,43 +35,13 @@ class Handle {
   HINTERNET handle_;
 };
 
-std::string SystemText(DWORD code) {
-  wchar_t* text = nullptr;
-  const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
-                      (code >= WINHTTP_ERROR_BASE && code <= WINHTTP_ERROR_LAST ? FORMAT_MESSAGE_FROM_HMODULE
-                                                                               : FORMAT_MESSAGE_FROM_SYSTEM);
-  const DWORD length = FormatMessageW(flags, GetModuleHandleW(L"winhttp.dll"), code, 0,
-                                      reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string result = length > 0 ? Narrow(std::wstring_view(text, length)) : std::string();
-  if (text != nullptr) LocalFree(text);
-  while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' ')) result.pop_back();
-  return result;
-}
-
-// The failure in the merchant's words, with the system's code for support.
-std::string Describe(DWORD code, int timeoutMs) {
-  std::string text;
+// What WinHTTP's code means for the merchant; the code stays in the text
+// for support.
+FailureKind KindOf(DWORD code) {
   switch (code) {
     case ERROR_WINHTTP_TIMEOUT:
     case kWsaTimedOut:
-      text = "Zeitüberschreitung: der Server hat nicht innerhalb von " + std::to_string(timeoutMs / 1000) +
-             " Sekunden geantwortet.";
-      break;
-    case ERROR_WINHTTP_NAME_NOT_RESOLVED:
-      text = "Der Servername wurde nicht gefunden.";
-      break;
-    case ERROR_WINHTTP_CANNOT_CONNECT:
-      text = "Keine Verbindung zum Server möglich.";
-      break;
-    case ERROR_WINHTTP_CONNECTION_ERROR:
-      text = "Die Verbindung zum Server wurde unterbrochen.";
-      break;
-    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
-      text = "Der Server hat keine gültige HTTP-Antwort gesendet.";
-      break;
-    case ERROR_WINHTTP_REDIRECT_FAILED:
-      text = "Die Weiterleitung des Servers konnte nicht verfolgt werden.";
-      break;
+      return FailureKind::TimeOut;
     case ERROR_WINHTTP_SECURE_FAILURE:
     case ERROR_WINHTTP_SECURE_INVALID_CERT:
     case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
@@ -79,22 +49,21 @@ std::string Describe(DWORD code, int timeoutMs) {
     case ERROR_WINHTTP_SECURE_INVALID_CA:
     case ERROR_WINHTTP_SECURE_CERT_REVOKED:
     case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
-      text = "Die sichere Verbindung ist fehlgeschlagen: das Zertifikat des Servers ist ungültig oder nicht "
-             "vertrauenswürdig.";
-      break;
+      return FailureKind::Tls;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return FailureKind::TooLarge;
+    case ERROR_WINHTTP_INVALID_URL:
+    case ERROR_WINHTTP_UNRECOGNIZED_SCHEME:
+      return FailureKind::BadRequest;
     default:
-      text = SystemText(code);
-      if (text.empty()) text = "Die HTTP-Übertragung ist fehlgeschlagen.";
-      break;
+      return FailureKind::Connection;
   }
-  return text + " (Fehler " + std::to_string(code) + ")";
 }
 
-[[noreturn]] void Fail(int timeoutMs) { throw TransportError(Describe(GetLastError(), timeoutMs)); }
-
-// A line break inside a header would let a value start lines of its own.
-bool IsSafeHeaderText(std::string_view text) {
-  return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+[[noreturn]] void Fail(int timeoutMs) {
+  const DWORD code = GetLastError();
+  throw TransportError(KindOf(code), FailureFacts{timeoutMs, 0, std::to_string(code)});
 }
 
 std::wstring QueryText(HINTERNET request, DWORD what) {
@@ -131,7 +100,7 @@ Target CrackUrl(const std::string& url) {
   parts.dwExtraInfoLength = static_cast<DWORD>(-1);
   if (wide.empty() || !WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts) ||
       (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) || parts.dwHostNameLength == 0) {
-    throw TransportError("Die Adresse ist keine gültige HTTP-Adresse.");
+    throw TransportError(FailureKind::BadRequest);
   }
   Target target;
   target.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
@@ -149,11 +118,7 @@ Target CrackUrl(const std::string& url) {
 class WinHttpTransport final : public Transport {
  public:
   HttpResponse Send(const HttpRequest& request) override {
-    for (const auto& [name, value] : request.headers) {
-      if (name.empty() || !IsSafeHeaderText(name) || !IsSafeHeaderText(value) || name.find(':') != std::string::npos) {
-        throw TransportError("Ungültige Kopfzeile in der HTTP-Anforderung.");
-      }
-    }
+    CheckHeaderLines(request);
     const Target target = CrackUrl(request.url);
     const int connectMs = std::max(1, request.connectTimeoutMs);
     const int readMs = std::max(1, request.readTimeoutMs);
@@ -202,11 +167,11 @@ class WinHttpTransport final : public Transport {
       }
     }
 
-    if (request.body.size() > 0xFFFFFFFFu) throw TransportError("Der Inhalt der Anforderung ist zu groß.");
+    if (request.body.size() > 0xFFFFFFFFu) throw TransportError(FailureKind::BadRequest);
     const auto bodyLength = static_cast<DWORD>(request.body.size());
     void* const body = request.body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(request.body.data());
     if (!WinHttpSendRequest(h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, body, bodyLength, bodyLength, 0)) Fail(connectMs);
-    if (!Progress(request, 0)) throw TransportError("Die Übertragung wurde abgebrochen.");
+    if (!Progress(request, 0)) throw TransportError(FailureKind::Cancelled);
     if (!WinHttpReceiveResponse(h, nullptr)) Fail(readMs);
 
     HttpResponse response;
@@ -237,7 +202,7 @@ class WinHttpTransport final : public Transport {
   }
 
   [[noreturn]] static void TooLarge(const HttpRequest& request) {
-    throw BodyTooLarge("Die Antwort des Servers ist größer als " + std::to_string(request.maxBodyBytes) + " Bytes.");
+    throw BodyTooLarge(FailureFacts{0, request.maxBodyBytes, {}});
   }
 
   // Content-Length as a 64-bit number: WinHTTP's own number form stops at 4 GiB.
@@ -272,18 +237,18 @@ class WinHttpTransport final : public Transport {
       if (limit > 0 && received + read > limit) TooLarge(request);
       if (request.onBody) {
         if (!request.onBody(response, std::string_view(buffer, read))) {
-          throw TransportError("Die Übertragung wurde abgebrochen.");
+          throw TransportError(FailureKind::Cancelled);
         }
       } else {
         try {
           MakeRoomWithin(response.body, read, limit);
           response.body.append(buffer, read);
         } catch (const std::bad_alloc&) {
-          throw TransportError("Nicht genug Speicher für die Antwort des Servers.");
+          throw TransportError(FailureKind::TooLarge);
         }
       }
       received += read;
-      if (!Progress(request, received)) throw TransportError("Die Übertragung wurde abgebrochen.");
+      if (!Progress(request, received)) throw TransportError(FailureKind::Cancelled);
     }
   }
 };

@@ -163,13 +163,16 @@ End Saved(Matcher<const std::string&> file, bool started) {
 }
 
 // Causes as the programs name them.
-const std::string kRefused = "REST-Anforderung fehlgeschlagen: Failed to connect to 127.0.0.1 port";
-const std::string kNoAnswer = "REST-Anforderung fehlgeschlagen: Empty reply from server";
-const std::string kCut = "REST-Anforderung fehlgeschlagen: transfer closed with";
+// A refused, an unanswered and a cut connection read alike: the transports
+// name the kind of failure, not the library's wording.
+const std::string kConnection = "Keine Verbindung zum Server möglich, oder sie wurde unterbrochen.";
+const std::string kRefused = "REST-Anforderung fehlgeschlagen: " + kConnection;
+const std::string kNoAnswer = kRefused;
+const std::string kCut = kRefused;
 const std::string kStatus500 = "Der Shop antwortet mit HTTP-Status 500 (Internal Server Error).";
 const std::string kNotJson = "Die Antwort des Shops ist kein JSON: <br />";
 const std::string kTimeout =
-    "REST-Anforderung fehlgeschlagen: Zeitüberschreitung: 2000 ms lang kamen keine Daten vom Server.";
+    "REST-Anforderung fehlgeschlagen: Zeitüberschreitung: der Server hat nicht innerhalb von 2 Sekunden geantwortet.";
 const std::string kListRefused = "ERROR {\"code\":\"woocommerce_rest_authentication_error\"";
 const std::string kWpRefused = "ERROR {\"code\":\"incorrect_password\"";
 const std::string kNoList = "Der Shop hat keine JSON-Liste geliefert, sondern: {\"code\":\"";
@@ -315,9 +318,9 @@ std::vector<Row> Rows() {
       // followed.
       {"Pavento download", Job::Installer, "GET", "/dnldat/MSA/2007/AccessRuntime.exe",
        "/dnldat/MSA/2007/neu/AccessRuntime.exe",
-       {NotSaved(kDownload + "Failed to connect to 127.0.0.1 port"),
-        NotSaved(kDownload + "Empty reply from server"),
-        NotSaved(kDownload + "transfer closed with"),
+       {NotSaved(kDownload + kConnection),
+        NotSaved(kDownload + kConnection),
+        NotSaved(kDownload + kConnection),
         NotSaved(kDownload + "Der Server antwortet mit HTTP 500 Internal Server Error."),
         Saved(AllOf(StartsWith("#!/bin/sh\n"), HasSubstr("printf ja")), true),
         NotSaved(kDownload + "Der Server antwortet mit HTTP 401 Unauthorized."),
@@ -325,8 +328,8 @@ std::vector<Row> Rows() {
         Saved(StartsWith("(52428800 Bytes) [{\"id\":1,\"name\":\"xxxx"), false),
         // The installer is no shop answer and has no bound of its own here:
         // it runs until the shop gives up.
-        NotSaved(kDownload + "transfer closed with"),
-        NotSaved(kDownload + "Zeitüberschreitung: 2000 ms lang kamen keine Daten vom Server.")}},
+        NotSaved(kDownload + kConnection),
+        NotSaved(kDownload + "Zeitüberschreitung: der Server hat nicht innerhalb von 2 Sekunden geantwortet.")}},
   };
 }
 

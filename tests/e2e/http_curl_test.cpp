@@ -216,7 +216,12 @@ TEST(CurlTransport, RefusesHeaderTextThatWouldStartNewLines) {
   for (const auto& header : std::vector<std::pair<std::string, std::string>>{
            {"X-A", "1\r\nX-Injected: 2"}, {"X-A\nX-B", "1"}, {"X:A", "1"}, {"", "1"}}) {
     request.headers = {header};
-    EXPECT_THROW(platform::MakeTransport()->Send(request), TransportError);
+    try {
+      platform::MakeTransport()->Send(request);
+      ADD_FAILURE() << "sent";
+    } catch (const TransportError& error) {
+      EXPECT_EQ(error.kind(), platform::FailureKind::BadRequest);
+    }
   }
   EXPECT_TRUE(server.Requests().empty());
 }
@@ -336,7 +341,7 @@ TEST(CurlTransport, GivesUpWhenNoBytesComeForTheReadTimeOut) {
       platform::MakeTransport()->Send(request);
       ADD_FAILURE() << "no time-out";
     } catch (const TransportError& error) {
-      EXPECT_THAT(error.what(), HasSubstr("Zeitüberschreitung"));
+      EXPECT_EQ(error.kind(), platform::FailureKind::TimeOut);
     }
   }
   gate.Open();
@@ -391,7 +396,7 @@ TEST(CurlTransport, ReportsProgressAndCanBeAbandoned) {
       platform::MakeTransport()->Send(request);
       ADD_FAILURE() << "not abandoned";
     } catch (const TransportError& error) {
-      EXPECT_THAT(error.what(), HasSubstr("abgebrochen"));
+      EXPECT_EQ(error.kind(), platform::FailureKind::Cancelled);
     }
   }
   gate.Open();
@@ -489,7 +494,7 @@ TEST(CurlTransport, HandsTheBodyToASinkAsItArrivesWithTheHeadOfItsAnswer) {
     platform::MakeTransport()->Send(request);
     ADD_FAILURE() << "not abandoned";
   } catch (const TransportError& error) {
-    EXPECT_THAT(error.what(), HasSubstr("abgebrochen"));
+    EXPECT_EQ(error.kind(), platform::FailureKind::Cancelled);
   }
 }
 
@@ -506,7 +511,7 @@ TEST(CurlTransport, FailsWithTheCauseWhenNobodyListens) {
     ADD_FAILURE() << "no error";
   } catch (const TransportError& error) {
     EXPECT_THAT(error.what(), testing::Not(HasSubstr("geheim")));
-    EXPECT_THAT(error.what(), HasSubstr("onnect"));
+    EXPECT_EQ(error.kind(), platform::FailureKind::Connection);
   }
 }
 

@@ -20,7 +20,7 @@ class FakeTransport : public platform::Transport {
 
   platform::HttpResponse Send(const platform::HttpRequest& request) override {
     requests.push_back(request);
-    if (answers.empty()) throw platform::TransportError("Couldn't connect to server");
+    if (answers.empty()) throw platform::TransportError(platform::FailureKind::Connection);
     platform::HttpResponse answer = std::move(answers.front());
     answers.pop_front();
     return answer;

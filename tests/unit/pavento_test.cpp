@@ -110,7 +110,7 @@ class DrippingTransport : public platform::Transport {
   platform::HttpResponse Send(const platform::HttpRequest& request) override {
     ++sends;
     for (std::uint64_t received = 0; received < 10 * 1024; received += 1024) {
-      if (!request.onProgress(received)) throw platform::TransportError("Die Übertragung wurde abgebrochen.");
+      if (!request.onProgress(received)) throw platform::TransportError(platform::FailureKind::Cancelled);
     }
     return {200, "OK", "", "#!/bin/sh\n"};
   }

@@ -252,6 +252,9 @@ void WooPostBilder(ShopAccess& access, PictureSurface& surface, const TShopGes& 
     std::string working = path;
     try {
       frame.ClearParameters();  // the previous picture's bytes go now
+      // The picture's folder becomes the current one. The path is read whole
+      // and needs it not, but a missing folder fails the entry at this step,
+      // and a relative path in a later entry is read from this folder.
       if (!parts.folder.empty()) platform::SetCurrentFolder(parts.folder);
       if (!surface.ShowPicture(path)) throw std::runtime_error("kein anzeigbares Bild");
       std::string bytes = platform::ReadFileBytes(path);

@@ -1,0 +1,50 @@
+#include "platform/http.h"
+
+#include <string_view>
+
+namespace platform {
+namespace {
+
+bool IsSafeHeaderText(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+std::string Main(FailureKind kind, const FailureFacts& facts) {
+  switch (kind) {
+    case FailureKind::Connection:
+      return "Keine Verbindung zum Server möglich, oder sie wurde unterbrochen.";
+    case FailureKind::TimeOut:
+      return "Zeitüberschreitung: der Server hat nicht innerhalb von " + std::to_string((facts.timeoutMs + 999) / 1000) +
+             " Sekunden geantwortet.";
+    case FailureKind::Tls:
+      return "Die sichere Verbindung ist fehlgeschlagen: das Zertifikat des Servers ist ungültig oder nicht "
+             "vertrauenswürdig.";
+    case FailureKind::TooLarge:
+      return facts.limitBytes == 0 ? std::string("Nicht genug Speicher für die Antwort des Servers.")
+                                   : "Die Antwort des Servers ist größer als " + std::to_string(facts.limitBytes) +
+                                         " Bytes.";
+    case FailureKind::Cancelled:
+      return "Die Übertragung wurde abgebrochen.";
+    case FailureKind::BadRequest:
+      return "Die HTTP-Anforderung ist ungültig und wurde nicht gesendet.";
+  }
+  return "Die HTTP-Übertragung ist fehlgeschlagen.";
+}
+
+}  // namespace
+
+std::string FailureText(FailureKind kind, const FailureFacts& facts) {
+  std::string text = Main(kind, facts);
+  if (!facts.code.empty()) text += " (Fehler " + facts.code + ")";
+  return text;
+}
+
+void CheckHeaderLines(const HttpRequest& request) {
+  for (const auto& [name, value] : request.headers) {
+    if (name.empty() || !IsSafeHeaderText(name) || !IsSafeHeaderText(value) || name.find(':') != std::string::npos) {
+      throw TransportError(FailureKind::BadRequest);
+    }
+  }
+}
+
+}  // namespace platform
