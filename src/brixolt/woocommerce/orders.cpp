@@ -13,7 +13,7 @@
 namespace brixolt {
 namespace {
 
-const platform::JsonValue kMissing;  // null: a member the order lacks
+const platform::JsonValue kMissing{};  // null: a member the order lacks
 
 constexpr const char* kHeader = "***Woo-Version ab 3.0.1**2019*Bestellliste WP-Shop REST";
 constexpr const char* kEnd = "ENDE ";
