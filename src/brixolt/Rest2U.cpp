@@ -10,7 +10,7 @@
 
 namespace brixolt {
 
-TForm17::TForm17(platform::Window& window, platform::Transport& transport, std::string firstArgument)
+TForm17::TForm17(brixolt::Window& window, platform::Transport& transport, std::string firstArgument)
     : LHinw(window), window_(window), access_{transport, LHinw}, argument_(std::move(firstArgument)) {}
 
 void TForm17::FormCreate() {
@@ -29,7 +29,7 @@ void TForm17::ShowError(std::string_view text) {
   window_.ProcessMessages();
 }
 
-void TForm17::SetField(platform::JobField field, std::string& member, std::string value) {
+void TForm17::SetField(brixolt::JobField field, std::string& member, std::string value) {
   member = std::move(value);
   window_.ShowField(field, member);
 }
@@ -77,14 +77,14 @@ JobEnd TForm17::Timer1Timer() {
 
 void TForm17::TakeKeyLines(const std::vector<std::string>& lines) {
   const KeyLines keys = ReadKeyLines(lines);
-  SetField(platform::JobField::EURL, EURL, keys.host);
+  SetField(brixolt::JobField::EURL, EURL, keys.host);
   ShopGes.host = EURL;
-  SetField(platform::JobField::ECK, ECK, keys.user);
+  SetField(brixolt::JobField::ECK, ECK, keys.user);
   ShopGes.user = ECK;
-  SetField(platform::JobField::ECS, ECS, keys.pw);
+  SetField(brixolt::JobField::ECS, ECS, keys.pw);
   ShopGes.pw = ECS;
-  SetField(platform::JobField::ecmd, ecmd, keys.what);
-  SetField(platform::JobField::Eofn, Eofn, keys.fn);
+  SetField(brixolt::JobField::ecmd, ecmd, keys.what);
+  SetField(brixolt::JobField::Eofn, Eofn, keys.fn);
   ShopGes.fn = Eofn;
 }
 
@@ -134,7 +134,7 @@ JobEnd TForm17::RunBefehl() {
     if (const BranchEnd end = RunMailFooter(*this)) return *end;
   }
   if (command == "SetEinstellungen") {
-    SetField(platform::JobField::EURL, EURL, EURL + "/settings/advanced");
+    SetField(brixolt::JobField::EURL, EURL, EURL + "/settings/advanced");
   }
   if (command == "GetBestellungen") {
     ShowStatus("Bestellungen abrufen");

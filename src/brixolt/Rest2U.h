@@ -1,5 +1,5 @@
 // TForm17, the job window's logic: job start, article reader, dispatcher,
-// final block and cancellation. The window itself is a platform::Window.
+// final block and cancellation. The window itself is a brixolt::Window.
 #pragma once
 
 #include <string>
@@ -11,7 +11,7 @@
 #include "brixolt/woocommerce/status_line.h"
 #include "brixolt/woocommerce/types.h"
 #include "platform/http.h"
-#include "platform/window.h"
+#include "brixolt/window.h"
 
 namespace brixolt {
 
@@ -25,7 +25,7 @@ struct ProgramEnd {
 // The picture routines see it only as their PictureSurface.
 class TForm17 : public PictureSurface {
  public:
-  TForm17(platform::Window& window, platform::Transport& transport, std::string firstArgument);
+  TForm17(brixolt::Window& window, platform::Transport& transport, std::string firstArgument);
 
   void FormCreate();
   JobEnd Timer1Timer();
@@ -53,9 +53,9 @@ class TForm17 : public PictureSurface {
   void Pause(int milliseconds) override { window_.Pause(milliseconds); }
   void ShowError(std::string_view text);   // an error status, and let messages run
   void WriteOutcome(const std::string& line);
-  platform::Window& window() { return window_; }
+  brixolt::Window& window() { return window_; }
   // A job view field and what the window shows of it.
-  void SetField(platform::JobField field, std::string& member, std::string value);
+  void SetField(brixolt::JobField field, std::string& member, std::string value);
   ShopAccess& access() { return access_; }
   // The first line of the outcome file or order list this run wrote; empty
   // when it wrote none.
@@ -79,7 +79,7 @@ class TForm17 : public PictureSurface {
   std::string CommandHead() const;
   bool RefuseIncompleteTextBlock();
 
-  platform::Window& window_;
+  brixolt::Window& window_;
   ShopAccess access_;
   std::string argument_;
   std::string missingMarker_;

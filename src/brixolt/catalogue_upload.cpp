@@ -40,7 +40,7 @@ BranchEnd CatalogueUpload::Run() {
 
 template <typename Step>
 bool CatalogueUpload::Pass(Step step) {
-  platform::Window& window = form_.window();
+  brixolt::Window& window = form_.window();
   window.SetProgressMax(shop_.total);
   for (int i = 1; i <= shop_.total; ++i) {
     if (form_.abbrechen) return false;
@@ -59,8 +59,8 @@ bool CatalogueUpload::CategoryPass() {
     HKatPos = TryToInt(artikel.HKPOS).value_or(0);
     Hkatname = artikel.pHKat;
     katname = artikel.pKat;
-    form_.SetField(platform::JobField::eZus2, form_.eZus2, Hkatname);
-    form_.SetField(platform::JobField::eZus3, form_.eZus3, katname);
+    form_.SetField(brixolt::JobField::eZus2, form_.eZus2, Hkatname);
+    form_.SetField(brixolt::JobField::eZus3, form_.eZus3, katname);
     form_.ShowStatus("bearbeite Kat. " + Hkatname);
     try {
       const std::string mainName = Hkatname;
@@ -77,7 +77,7 @@ bool CatalogueUpload::CategoryPass() {
 
 bool CatalogueUpload::ProductPass() {
   return Pass([this](int, const TShopartikel& artikel) {
-    form_.SetField(platform::JobField::eZus, form_.eZus, artikel.pANR);
+    form_.SetField(brixolt::JobField::eZus, form_.eZus, artikel.pANR);
     form_.ShowStatus("bearbeite " + artikel.pANR);
     ShowPicture(artikel.picPath);
     katid = SucheOderLegeanArtikel(artikel.pANR);

@@ -49,8 +49,8 @@ void JournalWindow::ShowErrorBox(std::string_view message) {
   inner_.ShowErrorBox(message);
 }
 
-void JournalWindow::ShowField(platform::JobField field, std::string_view value) {
-  using platform::JobField;
+void JournalWindow::ShowField(brixolt::JobField field, std::string_view value) {
+  using brixolt::JobField;
   switch (field) {
     case JobField::EURL:
       journal_.Write((addressShown_ ? "Adresse: " : "Shop: ") + AddressWithoutCredentials(value));
@@ -79,7 +79,7 @@ void JournalWindow::ShowField(platform::JobField field, std::string_view value) 
   inner_.ShowField(field, value);
 }
 
-JobJournal::JobJournal(const std::string& folder, platform::Window& window, platform::Transport& transport,
+JobJournal::JobJournal(const std::string& folder, brixolt::Window& window, platform::Transport& transport,
                        std::string_view argument)
     : journal_(folder, "Brixolt", KORVANEL_VERSION), transport_(transport, journal_),
       window_(window, journal_, transport_) {
@@ -93,7 +93,7 @@ void JobJournal::JobEnded(const TForm17& form) {
   journal_.Write(outcome.empty() ? "Keine Ergebnisdatei geschrieben" : "Ergebnisdatei geschrieben: " + outcome);
 }
 
-int RunJournaled(platform::Window& window, platform::Transport& transport, const std::string& argument) {
+int RunJournaled(brixolt::Window& window, platform::Transport& transport, const std::string& argument) {
   JobJournal journal(platform::JournalFolder("Brixolt"), window, transport, argument);
   TForm17 form(journal.window(), journal.transport(), argument);
   const int exitCode = form.Run();

@@ -9,7 +9,7 @@
 
 #include "platform/journal.h"
 #include "platform/journal_transport.h"
-#include "platform/window.h"
+#include "brixolt/window.h"
 
 namespace brixolt {
 
@@ -18,14 +18,14 @@ class TForm17;
 // Passes everything on to the real window and writes what the merchant
 // would have seen. The secret is never written; the user only by its last
 // four characters.
-class JournalWindow final : public platform::Window {
+class JournalWindow final : public brixolt::Window {
  public:
-  JournalWindow(platform::Window& inner, platform::Journal& journal, platform::JournalTransport& transport)
+  JournalWindow(brixolt::Window& inner, platform::Journal& journal, platform::JournalTransport& transport)
       : inner_(inner), journal_(journal), transport_(transport) {}
 
   void ShowStatus(std::string_view text) override;
   void UseSmallStatusType() override { inner_.UseSmallStatusType(); }
-  void ShowField(platform::JobField field, std::string_view value) override;
+  void ShowField(brixolt::JobField field, std::string_view value) override;
   void SetProgressMax(int maximum) override { inner_.SetProgressMax(maximum); }
   void SetProgressPosition(int position) override { inner_.SetProgressPosition(position); }
   void ShowProgress(bool visible) override { inner_.ShowProgress(visible); }
@@ -38,7 +38,7 @@ class JournalWindow final : public platform::Window {
   void ArmCloseTimer(bool armed) override { inner_.ArmCloseTimer(armed); }
 
  private:
-  platform::Window& inner_;
+  brixolt::Window& inner_;
   platform::Journal& journal_;
   platform::JournalTransport& transport_;
   std::string lastStatus_;
@@ -51,10 +51,10 @@ class JournalWindow final : public platform::Window {
 class JobJournal {
  public:
   // An empty folder: no journal, the watchers only pass things on.
-  JobJournal(const std::string& folder, platform::Window& window, platform::Transport& transport,
+  JobJournal(const std::string& folder, brixolt::Window& window, platform::Transport& transport,
              std::string_view argument);
 
-  platform::Window& window() { return window_; }
+  brixolt::Window& window() { return window_; }
   platform::Transport& transport() { return transport_; }
 
   // After the job: the outcome file it wrote, or that it wrote none.
@@ -70,7 +70,7 @@ class JobJournal {
 
 // A whole run on a window that needs no message loop of its own (the
 // console): the job with its journal; returns the exit code.
-int RunJournaled(platform::Window& window, platform::Transport& transport, const std::string& argument);
+int RunJournaled(brixolt::Window& window, platform::Transport& transport, const std::string& argument);
 
 // The shop's address as the journal shows it: without a user and password.
 std::string AddressWithoutCredentials(std::string_view address);

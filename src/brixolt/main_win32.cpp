@@ -14,9 +14,9 @@
 
 #include "platform/journal_folder.h"
 #include "platform/program_transport.h"
-#include "platform/win32_args.h"
-#include "platform/win32_text.h"
-#include "brixolt/win32_window.h"
+#include "platform/args_win32.h"
+#include "platform/text_win32.h"
+#include "brixolt/window_win32.h"
 #include "resources.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {

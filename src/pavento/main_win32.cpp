@@ -12,13 +12,13 @@
 
 #include "pavento/run_journal.h"
 #include "pavento/settings.h"
-#include "pavento/win32_window.h"
+#include "pavento/window_win32.h"
 #include "platform/files.h"
 #include "platform/journal_folder.h"
 #include "platform/paths.h"
 #include "platform/program_transport.h"
-#include "platform/win32_args.h"
-#include "platform/win32_text.h"
+#include "platform/args_win32.h"
+#include "platform/text_win32.h"
 #include "resources.h"
 
 namespace {

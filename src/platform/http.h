@@ -1,7 +1,7 @@
 // One HTTP exchange: the caller builds every byte the server may see; a
 // Transport only carries it.
 //
-// The contract both transports keep (http_curl.cpp, http_winhttp.cpp):
+// The contract both transports keep (http_posix.cpp with libcurl, http_win32.cpp with WinHTTP):
 // - onProgress is called with the body bytes received so far as they
 //   arrive, and while none arrive at least once a second, so that a cancel
 //   (onProgress returning false) reaches an exchange that has stalled.

@@ -5,7 +5,7 @@
 #include <shlobj.h>
 
 #include "platform/paths.h"
-#include "platform/win32_text.h"
+#include "platform/text_win32.h"
 
 namespace platform {
 

@@ -17,9 +17,9 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/picture.h"
+#include "platform/picture_posix.h"
 #include "platform/picture_kind.h"
-#include "platform/win32_text.h"
+#include "platform/text_win32.h"
 
 namespace platform {
 namespace {

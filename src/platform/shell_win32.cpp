@@ -4,7 +4,7 @@
 #include <shellapi.h>
 
 #include "platform/shell.h"
-#include "platform/win32_text.h"
+#include "platform/text_win32.h"
 
 namespace platform {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "platform/signature.h"
-#include "platform/win32_text.h"
+#include "platform/text_win32.h"
 
 namespace platform {
 namespace {

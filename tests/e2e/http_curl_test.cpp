@@ -483,7 +483,9 @@ TEST(CurlTransport, HandsTheBodyToASinkAsItArrivesWithTheHeadOfItsAnswer) {
     EXPECT_EQ(response.status, c.status);
     EXPECT_TRUE(response.body.empty());
     EXPECT_EQ(sunk, c.bytes);
-    if (c.status == 200) EXPECT_GT(pieces, 1u);
+    if (c.status == 200) {
+      EXPECT_GT(pieces, 1u);
+    }
   }
 
   // A sink that refuses ends the exchange.

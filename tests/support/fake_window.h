@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/window.h"
+#include "brixolt/window.h"
 
 namespace testsupport {
 
-class FakeWindow : public platform::Window {
+class FakeWindow : public brixolt::Window {
  public:
   std::vector<std::string> statuses;
   std::vector<std::string> errorBoxes;
@@ -31,8 +31,8 @@ class FakeWindow : public platform::Window {
     if (!cancelAtStatus.empty() && text == cancelAtStatus) pendingCancel_ = true;
   }
   void UseSmallStatusType() override { smallType = true; }
-  void ShowField(platform::JobField field, std::string_view value) override {
-    if (field == platform::JobField::EURL) url = value;
+  void ShowField(brixolt::JobField field, std::string_view value) override {
+    if (field == brixolt::JobField::EURL) url = value;
   }
   void SetProgressMax(int maximum) override { progressMax = maximum; }
   void SetProgressPosition(int position) override { progressPosition = position; }

@@ -251,12 +251,12 @@ TEST(JournalWindow, WritesWhatTheMerchantSawButNeitherSecretNorWholeUser) {
   wire.Answer(400, "{\"code\":\"woocommerce_rest_cannot_view\"}");
   {
     brixolt::JobJournal journal(folder.path(), window, wire, "-fn:=C:\\rest\\artikel|||.txt");
-    platform::Window& watched = journal.window();
-    watched.ShowField(platform::JobField::EURL, "https://ck_user:cs_pass@shop.example/wp-json/wc/v3");
-    watched.ShowField(platform::JobField::ECK, "ck_0123456789abcdef4711");
-    watched.ShowField(platform::JobField::ECS, "cs_GEHEIM0123456789");
-    watched.ShowField(platform::JobField::ecmd, "PRODAnl");
-    watched.ShowField(platform::JobField::Eofn, "C:\\rest\\ergebnis.txt");
+    brixolt::Window& watched = journal.window();
+    watched.ShowField(brixolt::JobField::EURL, "https://ck_user:cs_pass@shop.example/wp-json/wc/v3");
+    watched.ShowField(brixolt::JobField::ECK, "ck_0123456789abcdef4711");
+    watched.ShowField(brixolt::JobField::ECS, "cs_GEHEIM0123456789");
+    watched.ShowField(brixolt::JobField::ecmd, "PRODAnl");
+    watched.ShowField(brixolt::JobField::Eofn, "C:\\rest\\ergebnis.txt");
     watched.ShowStatus("Lese KORVANEL-Daten ");
     watched.ShowStatus("Lese KORVANEL-Daten ");
     platform::HttpRequest request;

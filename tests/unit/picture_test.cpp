@@ -1,4 +1,4 @@
-#include "platform/picture.h"
+#include "platform/picture_posix.h"
 
 #include <gtest/gtest.h>
 

@@ -49,7 +49,7 @@ void JsonToKategorie(const platform::JsonValue& object, TWPAllKats& WPAllKats, i
 }
 
 void JsonToArtikel(const platform::JsonValue& object, TWPAllArtikel& WPAllArtikel, const TWPAllKats& WPAllKats,
-                   int row, platform::Window* window) {
+                   int row, brixolt::Window* window) {
   row = RowToFill(row, WPAllArtikel.total, "Artikeltabelle");
   if (window != nullptr) window->ProcessMessages();
   TWPArtikel& a = WPAllArtikel.artikel[static_cast<std::size_t>(row)];
@@ -119,7 +119,7 @@ int WooGetKategorien(ShopAccess& access, const TShopGes& ShopGes, TWPAllKats& WP
 void WooGetArtikel(ShopAccess& access, const TShopGes& ShopGes, TWPAllArtikel& WPAllArtikel,
                    const TWPAllKats& WPAllKats, int page) {
   if (WPAllArtikel.total != (page - 1) * 100) return;
-  platform::Window& window = access.LHinw.window();
+  brixolt::Window& window = access.LHinw.window();
   window.ProcessMessages();
   RestFrame frame(access, ShopGes);
   frame.SetResource("/products/");

@@ -46,7 +46,7 @@ void WooGetArtikel(ShopAccess& access, const TShopGes& ShopGes, TWPAllArtikel& W
 
 void JsonToKategorie(const platform::JsonValue& object, TWPAllKats& WPAllKats, int row);
 void JsonToArtikel(const platform::JsonValue& object, TWPAllArtikel& WPAllArtikel, const TWPAllKats& WPAllKats,
-                   int row, platform::Window* window = nullptr);
+                   int row, brixolt::Window* window = nullptr);
 
 bool SucheKatId(const std::string& id, const TWPAllKats& WPAllKats, TWPKategorie& found, int& row);
 bool SucheKatName(const std::string& name, const TWPAllKats& WPAllKats, TWPKategorie& found, int& row);

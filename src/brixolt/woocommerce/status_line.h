@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/window.h"
+#include "brixolt/window.h"
 
 namespace brixolt {
 
@@ -15,7 +15,7 @@ inline constexpr std::string_view kErrorMark = "ERROR";
 
 class StatusLine {
  public:
-  explicit StatusLine(platform::Window& window) : window_(window) {}
+  explicit StatusLine(brixolt::Window& window) : window_(window) {}
 
   void Set(std::string_view text);
   // An error status: the mark, a blank and the text.
@@ -27,10 +27,10 @@ class StatusLine {
   bool SmallType() const { return smallType_; }
   // The main window behind the status line, for operations that let
   // pending messages run between items.
-  platform::Window& window() { return window_; }
+  brixolt::Window& window() { return window_; }
 
  private:
-  platform::Window& window_;
+  brixolt::Window& window_;
   std::string text_;
   bool smallType_ = false;
 };

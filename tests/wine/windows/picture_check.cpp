@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/paths.h"
-#include "platform/picture.h"
+#include "platform/picture_posix.h"
 #include "platform/picture_win32.h"
-#include "platform/win32_text.h"
+#include "platform/text_win32.h"
 
 int wmain(int argc, wchar_t** argv) {
   _setmode(_fileno(stdout), _O_BINARY);

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "platform/signature.h"
-#include "platform/win32_text.h"
+#include "platform/text_win32.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 2) return 2;

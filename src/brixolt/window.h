@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace brixolt {
 
 // The job view's fields (only EURL is visible; ECS would be masked).
 enum class JobField { EURL, ECK, ECS, ecmd, Eofn, eZus, eZus2, eZus3 };
@@ -40,4 +40,4 @@ class Window {
   virtual void ArmCloseTimer(bool armed) = 0;
 };
 
-}  // namespace platform
+}  // namespace brixolt

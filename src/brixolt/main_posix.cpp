@@ -1,6 +1,6 @@
 // Brixolt on the console: Korvanel starts it with "-fn:=PATH".
 #include "brixolt/job_journal.h"
-#include "brixolt/console_window.h"
+#include "brixolt/window_posix.h"
 #include "platform/program_transport.h"
 
 int main(int argc, char** argv) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/window.h"
+#include "brixolt/window.h"
 #include "resources.h"
 
 namespace platform {
@@ -20,7 +20,7 @@ struct Animation;
 
 namespace brixolt {
 
-class Win32Window final : public platform::Window {
+class Win32Window final : public brixolt::Window {
  public:
   // Creates and shows the window, centred. Throws std::runtime_error when
   // it cannot be created (no desktop to show it on).
@@ -31,7 +31,7 @@ class Win32Window final : public platform::Window {
 
   void ShowStatus(std::string_view text) override;
   void UseSmallStatusType() override;
-  void ShowField(platform::JobField field, std::string_view value) override;
+  void ShowField(brixolt::JobField field, std::string_view value) override;
   void SetProgressMax(int maximum) override;
   void SetProgressPosition(int position) override;
   void ShowProgress(bool visible) override;

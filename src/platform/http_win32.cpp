@@ -13,7 +13,7 @@
 
 #include "platform/http.h"
 #include "platform/http_body.h"
-#include "platform/win32_text.h"
+#include "platform/text_win32.h"
 
 namespace platform {
 namespace {

@@ -5,18 +5,18 @@
 #include <functional>
 #include <string>
 
-#include "platform/window.h"
+#include "brixolt/window.h"
 
 namespace brixolt {
 
-class ConsoleWindow : public platform::Window {
+class ConsoleWindow : public brixolt::Window {
  public:
   ConsoleWindow();
   ~ConsoleWindow() override;
 
   void ShowStatus(std::string_view text) override;
   void UseSmallStatusType() override {}
-  void ShowField(platform::JobField field, std::string_view value) override;
+  void ShowField(brixolt::JobField field, std::string_view value) override;
   void SetProgressMax(int maximum) override;
   void SetProgressPosition(int position) override;
   void ShowProgress(bool visible) override;

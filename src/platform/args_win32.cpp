@@ -1,9 +1,9 @@
-#include "platform/win32_args.h"
+#include "platform/args_win32.h"
 
 #include <windows.h>
 #include <shellapi.h>
 
-#include "platform/win32_text.h"
+#include "platform/text_win32.h"
 
 namespace platform {
 

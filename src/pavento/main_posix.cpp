@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pavento/PaventoU.h"
-#include "pavento/console_window.h"
+#include "pavento/window_posix.h"
 #include "pavento/run_journal.h"
 #include "pavento/settings.h"
 #include "platform/files.h"

@@ -1,12 +1,12 @@
-#include "pavento/win32_window.h"
+#include "pavento/window_win32.h"
 
 #include <commctrl.h>
 
 #include <exception>
 #include <stdexcept>
 
-#include "platform/win32_form.h"
-#include "platform/win32_text.h"
+#include "platform/form_win32.h"
+#include "platform/text_win32.h"
 
 namespace pavento {
 namespace {

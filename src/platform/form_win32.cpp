@@ -1,4 +1,4 @@
-#include "platform/win32_form.h"
+#include "platform/form_win32.h"
 
 #include <stdexcept>
 

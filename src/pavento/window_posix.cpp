@@ -1,4 +1,4 @@
-#include "pavento/console_window.h"
+#include "pavento/window_posix.h"
 
 #include <pthread.h>
 #include <signal.h>

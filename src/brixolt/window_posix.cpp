@@ -1,11 +1,11 @@
-#include "brixolt/console_window.h"
+#include "brixolt/window_posix.h"
 
 #include <signal.h>
 
 #include <csignal>
 #include <cstdio>
 
-#include "platform/picture.h"
+#include "platform/picture_posix.h"
 
 namespace brixolt {
 namespace {
@@ -44,9 +44,9 @@ void ConsoleWindow::ShowStatus(std::string_view text) {
   PrintLine(text);
 }
 
-void ConsoleWindow::ShowField(platform::JobField field, std::string_view value) {
+void ConsoleWindow::ShowField(brixolt::JobField field, std::string_view value) {
   // Only the URL is visible in the window; the secret never is.
-  if (field == platform::JobField::EURL) PrintLine("URL " + std::string(value));
+  if (field == brixolt::JobField::EURL) PrintLine("URL " + std::string(value));
 }
 
 void ConsoleWindow::SetProgressMax(int maximum) {

@@ -1,12 +1,12 @@
-#include "brixolt/win32_window.h"
+#include "brixolt/window_win32.h"
 
 #include <commctrl.h>
 
 #include <stdexcept>
 
 #include "platform/picture_win32.h"
-#include "platform/win32_form.h"
-#include "platform/win32_text.h"
+#include "platform/form_win32.h"
+#include "platform/text_win32.h"
 
 namespace brixolt {
 namespace {
@@ -144,9 +144,9 @@ void Win32Window::UseSmallStatusType() {
   SendMessageW(lhinw_, WM_SETFONT, reinterpret_cast<WPARAM>(smallStatusFont_), TRUE);
 }
 
-void Win32Window::ShowField(platform::JobField field, std::string_view value) {
+void Win32Window::ShowField(brixolt::JobField field, std::string_view value) {
   // The other fields of the job view are not visible; the secret never is.
-  if (field != platform::JobField::EURL || form_->destroyed()) return;
+  if (field != brixolt::JobField::EURL || form_->destroyed()) return;
   SetWindowTextW(eurl_, platform::Wide(value).c_str());
   UpdateWindow(eurl_);
 }
