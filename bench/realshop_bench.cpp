@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 
 #include "shop_rest.h"
 #include "job_writer.h"
@@ -158,44 +157,6 @@ std::string Numbered(const char* prefix, int n) {
   return text;
 }
 
-// A photo-like JPEG: smooth shades with a little grain, which compresses
-// about as a camera's picture does (4000 x 3000: about 5 MB).
-std::string CameraJpeg(unsigned width, unsigned height, unsigned seed) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 92, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(width * 3);
-  unsigned state = seed * 2654435761u + 1u;
-  while (info.next_scanline < height) {
-    const unsigned y = info.next_scanline;
-    for (unsigned x = 0; x < width; ++x) {
-      state = state * 1103515245u + 12345u;
-      const unsigned grain = (state >> 16) % 24;
-      row[x * 3] = static_cast<unsigned char>((x * 255 / width + grain + seed * 40) & 0xFF);
-      row[x * 3 + 1] = static_cast<unsigned char>((y * 255 / height + grain) & 0xFF);
-      row[x * 3 + 2] = static_cast<unsigned char>(((x + y) * 128 / (width + height) + grain * 2) & 0xFF);
-    }
-    JSAMPROW rows[] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::string bytes(reinterpret_cast<char*>(out), size);
-  jpeg_destroy_compress(&info);
-  std::free(out);
-  return bytes;
-}
-
 // 20 articles whose product pictures are 2 MB media items of the shop,
 // uploaded three times.
 void ProductPictures() {
@@ -239,7 +200,7 @@ void Camera() {
   std::size_t bytes = 0;
   for (int i = 1; i <= 20; ++i) {
     const std::string path = folder.File("IMG_" + std::to_string(1000 + i) + ".JPG");
-    const std::string picture = CameraJpeg(4000, 3000, static_cast<unsigned>(i));
+    const std::string picture = testsupport::MakeJpeg({.width = 4000, .height = 3000, .shade = static_cast<unsigned char>(i), .photo = true});
     bytes += picture.size();
     testsupport::WriteAll(path, picture);
     list += "|" + path + ">2019-05-03 14:22:10\r\n";
