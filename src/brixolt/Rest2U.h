@@ -52,6 +52,7 @@ class TForm17 : public PictureSurface {
   bool ShowPicture(const std::string& path) override { return window_.ShowPicture(path); }
   void Pause(int milliseconds) override { window_.Pause(milliseconds); }
   void ShowError(std::string_view text);   // an error status, and let messages run
+  void Note(std::string_view text) { window_.Note(text); }  // for the journal only
   void WriteOutcome(const std::string& line);
   brixolt::Window& window() { return window_; }
   // A job view field and what the window shows of it.

@@ -8,16 +8,29 @@
 #include "brixolt/woocommerce/response_check.h"
 
 namespace brixolt {
+namespace {
+
+std::string Quoted(const std::string& text) { return "\xE2\x80\x9E" + text + "\xE2\x80\x9C"; }
+
+}  // namespace
 
 BranchEnd RunCatalogueUpload(TForm17& form) { return CatalogueUpload(form).Run(); }
 
 CatalogueUpload::CatalogueUpload(TForm17& form) : form_(form), shop_(form.ShopGes), access_(form.access()) {}
 
 BranchEnd CatalogueUpload::Run() {
+  const BranchEnd end = RunPasses();
+  NoteSummary();
+  return end;
+}
+
+BranchEnd CatalogueUpload::RunPasses() {
   form_.ShowStatus("Shop einlesen");
   if (WooGetKategorien(access_, shop_, *WPAllKats) == -1) return JobEnd::StoppedEarly;
   form_.TestAbbruch();
-  for (int page = 1; page <= 5; ++page) {
+  // Page after page while each was full; the reader refuses a shop beyond
+  // its last page before anything is changed.
+  for (int page = 1; page <= kMaxListPages + 1 && WPAllArtikel->total == (page - 1) * kListPageSize; ++page) {
     WooGetArtikel(access_, shop_, *WPAllArtikel, *WPAllKats, page);
     form_.TestAbbruch();
   }
@@ -28,6 +41,7 @@ BranchEnd CatalogueUpload::Run() {
   }
   if (shop_.total != 1) {
     form_.ShowStatus("unnötige Dinge löschen");
+    cleanedUp_ = true;
     DelUnnoetigeKats();
     DelUnnoetigeArtikel();
     form_.window().ProcessMessages();
@@ -65,8 +79,13 @@ bool CatalogueUpload::CategoryPass() {
     try {
       const std::string mainName = Hkatname;
       const std::string subName = katname;
-      if (!mainName.empty()) HKatid = SucheOderLegeanKat(mainName, 0, KatPos, HKatPos, Hkatname, Hkatslug);
-      katid = SucheOderLegeanKat(subName, HKatid, KatPos, HKatPos, katname, katslug);
+      if (!ShopTermName(mainName).empty()) {
+        HKatid = SucheOderLegeanKat(mainName, 0, KatPos, HKatPos, Hkatname, Hkatslug);
+      }
+      // The shop takes no category without a name: such an article goes
+      // into its main category, or without one into the shop's default.
+      katid = ShopTermName(subName).empty() ? HKatid
+                                            : SucheOderLegeanKat(subName, HKatid, KatPos, HKatPos, katname, katslug);
       Unterkatid[static_cast<std::size_t>(i)] = katid;
     } catch (const ShopRefusal& refusal) {
       throw ShopRefusal("Artikel \"" + artikel.pANR + "\": " + refusal.what());
@@ -76,10 +95,14 @@ bool CatalogueUpload::CategoryPass() {
 }
 
 bool CatalogueUpload::ProductPass() {
-  return Pass([this](int, const TShopartikel& artikel) {
+  return Pass([this](int i, const TShopartikel& artikel) {
     form_.SetField(brixolt::JobField::eZus, form_.eZus, artikel.pANR);
     form_.ShowStatus("bearbeite " + artikel.pANR);
     ShowPicture(artikel.picPath);
+    if (SucheShopartikel(shop_, artikel.pANR) != i) {
+      form_.Note("Die Artikelnummer " + Quoted(artikel.pANR) +
+                 " steht mehrfach in der Übertragung; es gelten die Angaben des ersten Artikels mit dieser Nummer.");
+    }
     katid = SucheOderLegeanArtikel(artikel.pANR);
     return katid == 0;  // the first refused product ends the pass
   });
@@ -108,24 +131,97 @@ int CatalogueUpload::SucheOderLegeanKat(const std::string& kat, int HauptkatId, 
   return result;
 }
 
-int CatalogueUpload::SucheOderLegeanArtikel(const std::string& anr) {
-  int id = 0;
-  TWPArtikel row;
-  int rowNumber = 0;
-  if (SucheWPArtikel(anr, *WPAllArtikel, row, rowNumber)) id = ToInt(row.id, "Artikel-Id");
+std::vector<int> CatalogueUpload::RowsOf(const std::string& anr) const {
+  std::vector<int> rows;
+  for (int r = 1; r <= WPAllArtikel->total; ++r) {
+    const TWPArtikel& row = WPAllArtikel->artikel[static_cast<std::size_t>(r)];
+    if (row.pANR == anr && !row.deleted) rows.push_back(r);
+  }
+  // The shop's oldest product of the number stays.
+  std::stable_sort(rows.begin(), rows.end(), [this](int a, int b) {
+    const auto id = [this](int r) { return TryToInt(WPAllArtikel->artikel[static_cast<std::size_t>(r)].id).value_or(0); };
+    return id(a) < id(b);
+  });
+  return rows;
+}
+
+void CatalogueUpload::TrashDuplicate(TWPArtikel& row) {
+  // The shop refuses every update of a number two of its products carry.
+  form_.ShowStatus("verschiebe doppelten Artikel " + row.pANR + " (Id " + row.id + ") in den Papierkorb");
+  const ShopResult result = WooArtikelInPapierkorb(access_, shop_, ToInt(row.id, "Artikel-Id"));
+  if (result.Accepted()) {
+    row.deleted = true;
+  } else {
+    form_.Note("Der Shop hat den doppelten Artikel " + Quoted(row.pANR) + " (Id " + row.id +
+               ") nicht in den Papierkorb verschoben: " + result.refusal);
+  }
+}
+
+int CatalogueUpload::AppendProduct(int id, const std::string& anr) {
+  TWPArtikel made;
+  made.id = std::to_string(id);
+  made.pANR = anr;
+  made.pname = anr;
+  WPAllArtikel->artikel.push_back(std::move(made));
+  return ++WPAllArtikel->total;
+}
+
+void CatalogueUpload::RemoveCreated(int rowNumber) {
+  TWPArtikel& row = WPAllArtikel->artikel[static_cast<std::size_t>(rowNumber)];
+  std::string problem;
   try {
-    if (id == 0) WooPostArtikel(access_, shop_, anr, id);
-  } catch (const ShopRefusal& refusal) {
-    throw ShopRefusal("Artikel \"" + anr + "\": " + refusal.what());
+    const ShopResult removed = WooDelNeuenArtikel(access_, shop_, ToInt(row.id, "Artikel-Id"));
+    if (!removed.Accepted()) problem = removed.refusal;
+  } catch (const std::exception& error) {
+    problem = error.what();  // the shop's first refusal is what the merchant must see
+  }
+  row.deleted = problem.empty();
+  form_.Note(problem.empty() ? "Der eben angelegte Artikel " + Quoted(row.pANR) + " (Id " + row.id +
+                                   ") wurde wieder gelöscht, weil der Shop ihn nicht übernommen hat."
+                             : "Der eben angelegte Artikel " + Quoted(row.pANR) + " (Id " + row.id +
+                                   ") konnte nicht wieder gelöscht werden: " + problem);
+}
+
+int CatalogueUpload::SucheOderLegeanArtikel(const std::string& anr) {
+  const std::vector<int> rows = RowsOf(anr);
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    TrashDuplicate(WPAllArtikel->artikel[static_cast<std::size_t>(rows[k])]);
+  }
+  int rowNumber = rows.empty() ? 0 : rows.front();
+  int id = rowNumber != 0 ? ToInt(WPAllArtikel->artikel[static_cast<std::size_t>(rowNumber)].id, "Artikel-Id") : 0;
+  bool created = false;
+  if (id == 0) {
+    try {
+      WooPostArtikel(access_, shop_, anr, id);
+    } catch (const ShopRefusal& refusal) {
+      throw ShopRefusal("Artikel \"" + anr + "\": " + refusal.what());
+    }
+    // Found again by a later article of the same number.
+    rowNumber = AppendProduct(id, anr);
+    created = true;
   }
   // The body is built from the first article of that number.
   const auto index = static_cast<std::size_t>(SucheShopartikel(shop_, anr));
   const int Katid = index < Unterkatid.size() ? Unterkatid[index] : 0;
   // Naming the picture again would make the shop fetch and store another copy.
-  const bool shown = rowNumber != 0 && index != 0 && ShowsPicture(row, shop_.artikel[index]);
-  int result = WooPutArtikel(access_, shop_, *WPAllKats, anr, id, shown, Katid);
-  if (result == -2 && !shown) result = WooPutArtikel(access_, shop_, *WPAllKats, anr, id, true, Katid);
-  return result;
+  const TWPArtikel& row = WPAllArtikel->artikel[static_cast<std::size_t>(rowNumber)];
+  const bool shown = !created && index != 0 && ShowsPicture(row, shop_.artikel[index]);
+  ShopResult result;
+  try {
+    result = WooPutArtikel(access_, shop_, *WPAllKats, anr, id, shown, Katid);
+    if (result.verdict == ShopResult::Verdict::RefusedForPicture && !shown) {
+      result = WooPutArtikel(access_, shop_, *WPAllKats, anr, id, true, Katid);
+    }
+  } catch (const std::exception&) {
+    // A product named after its number, without price or category, must
+    // not stay in the shop.
+    if (created) RemoveCreated(rowNumber);
+    throw;
+  }
+  if (result.Accepted()) return 0;
+  if (created) RemoveCreated(rowNumber);
+  form_.ShowError("Artikel \"" + anr + "\": " + result.refusal);
+  return result.verdict == ShopResult::Verdict::RefusedForPicture ? -2 : -1;
 }
 
 int CatalogueUpload::DelUnnoetigeKats() {
@@ -133,19 +229,45 @@ int CatalogueUpload::DelUnnoetigeKats() {
     const TWPKategorie& row = WPAllKats->Kat[static_cast<std::size_t>(i)];
     form_.LHinw.Set("Prüfe: " + row.name);
     form_.window().ProcessMessages();
-    WooDelKategorie(access_, shop_, row.name, ToInt(row.id, "Kategorie-Id"));
+    const auto result = WooDelKategorie(access_, shop_, row.name, ToInt(row.id, "Kategorie-Id"));
+    if (!result) continue;
+    if (result->Accepted()) {
+      ++cleanUp_.categories;
+    } else {
+      NoteRefusedDeletion("der Kategorie " + Quoted(row.name) + " (Id " + row.id + ")", result->refusal);
+    }
   }
   return 0;
 }
 
 int CatalogueUpload::DelUnnoetigeArtikel() {
   for (int i = 1; i <= WPAllArtikel->total; ++i) {
-    const TWPArtikel& row = WPAllArtikel->artikel[static_cast<std::size_t>(i)];
+    TWPArtikel& row = WPAllArtikel->artikel[static_cast<std::size_t>(i)];
     form_.LHinw.Set("Prüfe: " + row.pANR);
     form_.window().ProcessMessages();
-    WooDelArtikel(access_, shop_, row.pANR, ToInt(row.id, "Artikel-Id"));
+    const auto result = WooDelArtikel(access_, shop_, row.pANR, ToInt(row.id, "Artikel-Id"));
+    if (!result) continue;
+    if (result->Accepted()) {
+      ++cleanUp_.products;
+      row.deleted = true;
+    } else {
+      NoteRefusedDeletion("des Artikels " + Quoted(row.pANR) + " (Id " + row.id + ")", result->refusal);
+    }
   }
   return 0;
+}
+
+void CatalogueUpload::NoteRefusedDeletion(const std::string& what, const std::string& refusal) {
+  // The run goes on: an item left over does no harm to the upload.
+  ++cleanUp_.refused;
+  form_.Note("Der Shop hat das Löschen " + what + " abgelehnt: " + refusal);
+}
+
+void CatalogueUpload::NoteSummary() {
+  if (!cleanedUp_) return;
+  form_.Note("Aufräumen: " + std::to_string(cleanUp_.categories) + " Kategorien und " +
+             std::to_string(cleanUp_.products) + " Artikel gelöscht, " + std::to_string(cleanUp_.refused) +
+             " Löschungen vom Shop abgelehnt.");
 }
 
 }  // namespace brixolt

@@ -28,6 +28,12 @@ class CatalogueUpload {
   std::unique_ptr<TWPAllArtikel> WPAllArtikel = std::make_unique<TWPAllArtikel>();
 
  private:
+  // What the clean-up did, for the journal's last lines.
+  struct CleanUpCounts {
+    int categories = 0, products = 0, refused = 0;
+  };
+
+  BranchEnd RunPasses();
   // Runs `step` for each article with the progress bar until it returns
   // false; false when cancelled.
   template <typename Step>
@@ -35,14 +41,24 @@ class CatalogueUpload {
   bool CategoryPass();
   bool ProductPass();
   void ShowPicture(const std::string& picPath);
+  // The live rows of the article number, the one to keep first.
+  std::vector<int> RowsOf(const std::string& anr) const;
+  void TrashDuplicate(TWPArtikel& row);
+  int AppendProduct(int id, const std::string& anr);
+  // A product this run made for an article the shop then refused.
+  void RemoveCreated(int row);
+  void NoteRefusedDeletion(const std::string& what, const std::string& refusal);
+  void NoteSummary();
 
   TForm17& form_;
   TShopGes& shop_;
   ShopAccess& access_;
   int HKatid = 0, katid = 0, HKatPos = 0, KatPos = 0;
   std::string Hkatname, katname, Hkatslug, katslug;
-  // Per article: the id the category pass got for its sub-category.
+  // Per article: the id the category pass got for its category.
   std::vector<int> Unterkatid;
+  bool cleanedUp_ = false;
+  CleanUpCounts cleanUp_;
 };
 
 }  // namespace brixolt

@@ -41,6 +41,12 @@ void JournalWindow::ShowStatus(std::string_view text) {
   if (ShowsFailure(text)) transport_.WriteLastAnswer(false);
 }
 
+void JournalWindow::Note(std::string_view text) {
+  journal_.Write("Hinweis: " + std::string(text));
+  transport_.WriteLastAnswer(false);
+  inner_.Note(text);
+}
+
 void JournalWindow::ShowErrorBox(std::string_view message) {
   // Written before the box: it waits for the merchant, who may never come.
   journal_.Write("Fehlerfenster: " + std::string(message));

@@ -36,6 +36,8 @@ class JournalWindow final : public brixolt::Window {
   void Pause(int milliseconds) override { inner_.Pause(milliseconds); }
   void ShowErrorBox(std::string_view message) override;
   void ArmCloseTimer(bool armed) override { inner_.ArmCloseTimer(armed); }
+  // With the start of the last answer when the shop refused it.
+  void Note(std::string_view text) override;
 
  private:
   brixolt::Window& inner_;

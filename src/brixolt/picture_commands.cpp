@@ -12,8 +12,9 @@ BranchEnd RunPictureCommand(TForm17& form, std::string_view command) {
   form.TestAbbruch();
   const auto WPAllPics = std::make_unique<TWPAllPics>();
   bool readWhole = true;
-  for (int page = 1; page <= 5; ++page) {
-    readWhole = WooGetBilder(form.access(), form.ShopGes, *WPAllPics, page) && readWhole;
+  // Page after page while each was full.
+  for (int page = 1; readWhole && page <= kMaxListPages + 1 && WPAllPics->total == (page - 1) * kListPageSize; ++page) {
+    readWhole = WooGetBilder(form.access(), form.ShopGes, *WPAllPics, page);
     form.TestAbbruch();
   }
   if (!readWhole) {

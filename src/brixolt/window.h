@@ -38,6 +38,10 @@ class Window {
   virtual void ShowErrorBox(std::string_view message) = 0;
   // Timer2: an armed close timer closes the window 1000 ms later.
   virtual void ArmCloseTimer(bool armed) = 0;
+
+  // A line for whoever reads the run's journal later; the window shows
+  // nothing of it.
+  virtual void Note(std::string_view) {}
 };
 
 }  // namespace brixolt

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 
 #include "job_writer.h"
 #include "support/jpeg.h"
@@ -18,10 +20,20 @@ class CatalogueTest : public testsupport::ShopJobTest {
  protected:
   using ShopJobTest::ShopJobTest;
 
-  testsupport::ProgramResult Upload(const std::vector<Article>& articles) {
+  testsupport::ProgramResult Upload(const std::vector<Article>& articles,
+                                    std::vector<std::pair<std::string, std::string>> env = {}) {
     WriteJob("artikel1.txt", {shop.WcBase(), ConsumerKey(), ConsumerSecret(), "PRODAnl",
                               jobwriter::ArticleBlocks(articles)});
-    return Brixolt(folder.File("artikel|||.txt"));
+    return Brixolt(folder.File("artikel|||.txt"), std::move(env));
+  }
+
+  // Every journal the runs left in the test's folder, one after the other.
+  std::string Journal() const {
+    std::string journals;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.File("brixolt"))) {
+      journals += testsupport::ReadAll(entry.path().string()).value_or("");
+    }
+    return journals;
   }
 
   static Article Wine(std::string anr, std::string main, std::string sub) {
@@ -149,6 +161,26 @@ TEST_F(CatalogueTest, CleanUpDeletesWhatNoArticleNamesButKeepsUnkategorisiert) {
   EXPECT_TRUE(ProductBySku("a-1").is_null());
 }
 
+// The upload goes on past a refused deletion; whoever reads the journal
+// later learns what stayed and why.
+TEST_F(CatalogueTest, ARefusedDeletionOfTheCleanUpIsWrittenToTheJournal) {
+  shop.Seed(Json::parse(R"({"categories":[{"id":15,"name":"Unkategorisiert"},{"id":30,"name":"Alt"}],
+                           "products":[{"id":40,"name":"Alt","sku":"alt"},{"id":41,"name":"Weg","sku":"weg"}]})"));
+  shop.InjectFault({"DELETE", "/wp-json/wc/v3/products/40",
+                    testshop::Fault::ErrorObject(401, R"({"code":"woocommerce_rest_cannot_delete","message":"Das kann leider nicht gel\u00f6scht werden.","data":{"status":401}})")});
+  const auto result = Upload({Wine("1", "Frankreich", "Rotwein"), Wine("2", "Frankreich", "Rotwein")},
+                             {{testsupport::kStateVariable, folder.path()}});
+  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(Outcome(), "OK\r\n");
+  const std::string journal = Journal();
+  EXPECT_NE(journal.find("Hinweis: Der Shop hat das L\xC3\xB6schen des Artikels \xE2\x80\x9E" "alt\xE2\x80\x9C (Id 40) abgelehnt: "
+                         "Das kann leider nicht gel\xC3\xB6scht werden. (woocommerce_rest_cannot_delete)"),
+            std::string::npos) << journal;
+  EXPECT_NE(journal.find("Antwort auf DELETE /wp-json/wc/v3/products/40?force=true"), std::string::npos);
+  EXPECT_NE(journal.find("Hinweis: Aufr\xC3\xA4umen: 1 Kategorien und 1 Artikel gel\xC3\xB6scht, 1 L\xC3\xB6schungen vom Shop abgelehnt."),
+            std::string::npos);
+}
+
 TEST_F(CatalogueTest, ASingleArticleJobDeletesNothing) {
   shop.Seed(Json::parse(R"({"categories":[{"id":30,"name":"Alt","parent":0}],"products":[{"id":40,"name":"Alt","sku":"9999"}]})"));
   ASSERT_EQ(Upload({Wine("4711", "Frankreich", "Rotwein")}).exitCode, 0);
@@ -264,12 +296,129 @@ TEST_F(CatalogueTest, TheFirstRefusedProductStopsThePassWithoutOutcome) {
   EXPECT_EQ(productUpdates, 1);
 }
 
-TEST_F(CatalogueTest, AnEmptySubCategoryEndsWithAClearMessage) {
-  const auto result = Upload({Wine("4711", "Frankreich", "")});
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_FALSE(Outcome().has_value());
-  EXPECT_NE(result.standardError.find("Artikel \"4711\""), std::string::npos) << result.standardError;
-  EXPECT_NE(result.standardError.find("empty_term_name"), std::string::npos);
+// A new article is made with its number as name, then sent in full; when
+// the shop refuses that, nothing of it may stay in the shop.
+TEST_F(CatalogueTest, ANewProductTheShopRefusesIsDeletedAgain) {
+  Article badPosition = Wine("N-17", "Frankreich", "Rotwein");
+  badPosition.RPOS = "abc";
+  Article badFeatured = Wine("N-17", "Frankreich", "Rotwein");
+  badFeatured.Hervorheben = "ja";
+  const struct {
+    const char* name;
+    Article article;
+    std::optional<testshop::FaultRule> fault;
+    std::string shown;
+  } cases[] = {
+      {"menu_order", badPosition, std::nullopt,
+       "ERROR Artikel \"N-17\": menu_order ist nicht vom Typ integer. (rest_invalid_param)\n"},
+      {"featured", badFeatured, std::nullopt,
+       "ERROR Artikel \"N-17\": featured ist nicht vom Typ boolean. (rest_invalid_param)\n"},
+      // The categories are in place by now: the second product PUT is N-17's.
+      {"database gone", Wine("N-17", "Frankreich", "Rotwein"),
+       testshop::FaultRule{"PUT", "/wp-json/wc/v3/products/", testshop::Fault::Html500(), 2},
+       "Der Shop antwortet mit HTTP-Status 500"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    shop.ClearFaults();
+    if (c.fault) shop.InjectFault(*c.fault);
+    const auto result = Upload({Wine("A-1", "Frankreich", "Rotwein"), c.article});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_FALSE(Outcome().has_value());
+    EXPECT_NE(result.standardError.find(c.shown), std::string::npos) << result.standardError;
+    for (const auto& p : shop.Products()) {
+      EXPECT_NE(p["name"], "N-17");
+      EXPECT_NE(p["sku"], "N-17");
+    }
+    EXPECT_FALSE(ProductBySku("A-1").is_null());  // an article the shop took stays
+  }
+}
+
+// A product moved to the trash and restored after the upload had made a new
+// one: the shop then refuses every update of that number.
+TEST_F(CatalogueTest, OfTwoShopProductsWithOneNumberTheOlderStaysAndTheOtherGoesToTheTrash) {
+  shop.Seed(Json::parse(R"({"categories":[{"id":15,"name":"Unkategorisiert"}],"products":[
+      {"id":40,"name":"Alt","sku":"4711"},{"id":41,"name":"Neu","sku":"4711"},{"id":42,"name":"X","sku":"4712"}]})"));
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    shop.ClearLog();
+    const auto result = Upload({Wine("4711", "Frankreich", "Rotwein"), Wine("4712", "Frankreich", "Rotwein")});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(Outcome(), "OK\r\n");
+    std::vector<std::string> productWrites;
+    for (const auto& w : Writes()) {
+      if (!w.starts_with("PUT /wp-json/wc/v3/products/categories") && !w.starts_with("POST /wp-json/wc/v3/products/categories")) {
+        productWrites.push_back(w);
+      }
+    }
+    if (run == 1) {
+      EXPECT_EQ(productWrites, (std::vector<std::string>{"DELETE /wp-json/wc/v3/products/41", "PUT /wp-json/wc/v3/products/40",
+                                                         "PUT /wp-json/wc/v3/products/42"}));
+      EXPECT_NE(result.standardError.find("verschiebe doppelten Artikel 4711 (Id 41) in den Papierkorb"), std::string::npos);
+    } else {
+      EXPECT_EQ(productWrites, (std::vector<std::string>{"PUT /wp-json/wc/v3/products/40", "PUT /wp-json/wc/v3/products/42"}));
+    }
+    for (const auto& p : shop.Products()) EXPECT_EQ(p["status"], p["id"] == 41 ? "trash" : "publish") << p["id"];
+  }
+}
+
+TEST_F(CatalogueTest, AnArticleNumberTwiceInOneJobMakesOneProductWithTheFirstArticlesData) {
+  Article second = Wine("4711", "Italien", "Weißwein");
+  second.pname = "Anderer Name";
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    shop.ClearLog();
+    const auto result = Upload({Wine("4711", "Frankreich", "Rotwein"), second}, {{testsupport::kStateVariable, folder.path()}});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(Outcome(), "OK\r\n");
+    int creates = 0;
+    for (const auto& w : Writes()) creates += w == "POST /wp-json/wc/v3/products";
+    EXPECT_EQ(creates, run == 1 ? 1 : 0);
+    ASSERT_EQ(shop.Products().size(), 1u);
+    EXPECT_EQ(ProductBySku("4711")["name"], "Wein 4711");
+    EXPECT_EQ(ProductBySku("4711")["categories"][0]["name"], "Rotwein");
+  }
+  EXPECT_NE(Journal().find("Hinweis: Die Artikelnummer \xE2\x80\x9E" "4711\xE2\x80\x9C steht mehrfach in der \xC3\x9C" "bertragung"),
+            std::string::npos);
+}
+
+TEST_F(CatalogueTest, CategoryNamesWithBlanksAtTheirEndsAreNeitherDeletedNorMadeAgain) {
+  const std::vector<Article> articles = {Wine("1", " Schaumwein ", "Cava "), Wine("2", " Schaumwein ", "Sekt")};
+  ASSERT_EQ(Upload(articles).exitCode, 0);
+  shop.ClearLog();
+  const auto result = Upload(articles);
+  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+  for (const auto& w : Writes()) EXPECT_FALSE(w.find("/products/categories") != std::string::npos) << w;
+  EXPECT_EQ(ProductBySku("1")["categories"][0]["name"], "Cava");
+}
+
+TEST_F(CatalogueTest, AnOfferLastsToTheEndOfItsLastDay) {
+  Article offer = Wine("4711", "Frankreich", "Rotwein");
+  offer.aktionspreis = "9.90";
+  offer.aktionVon = "2026-12-01";
+  offer.AktionBis = "2026-12-13";
+  ASSERT_EQ(Upload({offer}).exitCode, 0);
+  EXPECT_EQ(ProductBySku("4711")["date_on_sale_from"], "2026-12-01T00:00:00");
+  EXPECT_EQ(ProductBySku("4711")["date_on_sale_to"], "2026-12-13T23:59:59");
+}
+
+// The shop takes no category without a name: such an article goes into its
+// main category, or without one into the shop's default category.
+TEST_F(CatalogueTest, AnArticleWithoutSubCategoryGoesIntoItsMainCategory) {
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    shop.ClearLog();
+    const auto result = Upload({Wine("4711", "Frankreich", ""), Wine("4712", "", " "), Wine("4713", "Italien", "Rotwein")});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(Outcome(), "OK\r\n");
+    for (const auto& r : shop.Log()) EXPECT_FALSE(r.method == "POST" && r.body == "name=") << r.target;
+    const Json main = Category("Frankreich");
+    ASSERT_FALSE(main.is_null());
+    EXPECT_EQ(ProductBySku("4711")["categories"][0]["id"], main["id"]);
+    EXPECT_EQ(ProductBySku("4712")["categories"][0]["name"], "Unkategorisiert");
+    EXPECT_EQ(ProductBySku("4713")["categories"][0]["name"], "Rotwein");
+    EXPECT_EQ(shop.Categories().size(), 4u);  // Unkategorisiert, Frankreich, Italien, Rotwein
+  }
 }
 
 TEST_F(CatalogueTest, CtrlCDuringTheCategoryPassWritesAbgebrochen) {
@@ -344,10 +493,10 @@ TEST_F(CatalogueTest, ACategoryTheShopStoresCleanedUpStillLinksItsProducts) {
 
 TEST_F(CatalogueTest, AStatusOf500ShowsTheShopsCause) {
   shop.Seed(Json::parse(R"({"categories":[{"id":15,"name":"Unkategorisiert"},{"id":30,"name":"Frankreich"},
-                                          {"id":31,"name":"Rotwein","parent":30}]})"));
-  // "Rotwein " is a new category under "Italien"; its update asks for the
-  // slug "rotwein", which the other one holds.
-  const auto result = Upload({Wine("1", "Frankreich", "Rotwein"), Wine("2", " Italien ", "Rotwein ")});
+                                          {"id":31,"name":"Rotweine","slug":"rotwein","parent":30}]})"));
+  // "Rotwein" is a new category; its update asks for the slug "rotwein",
+  // which "Rotweine" holds.
+  const auto result = Upload({Wine("1", "Frankreich", "Rotwein")});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_FALSE(Outcome().has_value());
   EXPECT_NE(result.standardError.find("Der Shop antwortet mit HTTP-Status 500 (Internal Server Error): duplicate_term_slug "

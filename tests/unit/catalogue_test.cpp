@@ -80,12 +80,41 @@ TEST(CatalogueTables, ProductRowsFollowTheShopsMembers) {
   EXPECT_EQ(row, 2);
 }
 
-TEST(CatalogueTables, AppendingBeyondTheCapacityIsRefused) {
+TEST(CatalogueTables, ATableHoldsAShopOfAnySize) {
   auto table = std::make_unique<TWPAllKats>();
-  const auto category = platform::ParseJson(R"({"id":1,"name":"x"})");
-  for (int i = 0; i < kTableRows; ++i) JsonToKategorie(*category, *table, 0);
-  EXPECT_THROW(JsonToKategorie(*category, *table, 0), std::runtime_error);
-  EXPECT_EQ(table->total, kTableRows);
+  for (int i = 1; i <= 1200; ++i) {
+    const auto category = platform::ParseJson(R"({"id":)" + std::to_string(i) + R"(,"name":"K)" + std::to_string(i) + "\"}");
+    JsonToKategorie(*category, *table, 0);
+  }
+  EXPECT_EQ(table->total, 1200);
+  TWPKategorie found;
+  int row = 0;
+  EXPECT_TRUE(SucheKatName("K1200", *table, found, row));
+  EXPECT_EQ(row, 1200);
+}
+
+TEST(CatalogueTables, NamesAreComparedAsTheShopStoresThem) {
+  const struct {
+    std::string name, stored;
+  } cases[] = {
+      {"Barolo ", "Barolo"},          {" Schaumwein ", "Schaumwein"}, {"Rosé  Wein", "Rosé Wein"},
+      {"Cava\t\tBrut", "Cava Brut"}, {"   ", ""},                      {"Rot &amp; Weiß", "Rot &amp; Weiß"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShopTermName(c.name), c.stored) << c.name;
+
+  const auto table = Categories(R"([{"id":30,"name":"Barolo","parent":20,"menu_order":4}])");
+  TWPKategorie found;
+  int row = 0;
+  EXPECT_TRUE(SucheKatName("Barolo ", *table, found, row));
+  EXPECT_FALSE(SucheKatName("barolo", *table, found, row));  // still case-sensitive
+  bool unchanged = false;
+  KatUnveraendert(*table, " Barolo", 20, 4, 0, unchanged);
+  EXPECT_TRUE(unchanged);
+  auto shop = std::make_unique<TShopGes>();
+  shop->total = 1;
+  shop->artikel[1].pKat = "Barolo  ";
+  EXPECT_EQ(KatBenutzt(*shop, "Barolo"), 1);
+  EXPECT_EQ(KatBenutzt(*shop, ""), 0);  // an article without category uses none
 }
 
 TEST(CategoryWrites, UpdateBodyAndUnchangedTest) {
@@ -158,7 +187,7 @@ TEST(ProductWrites, BodyPiecesInOrder) {
             " \"sale_price\": \"9,90\",\r\n"
             " \"menu_order\": \"0\",\r\n"
             " \"date_on_sale_from\": \"2026-12-01\",\r\n"
-            " \"date_on_sale_to\": \"2026-12-31\",\r\n"
+            " \"date_on_sale_to\": \"2026-12-31T23:59:59\",\r\n"
             "  \"images\":   [   {   \"src\": \"https://bilder.example/4711.jpg\"    }   ]  ,"
             "  \"categories\":   [ {\"id\" : 21}]  ,\r\n"
             " \"dimensions\": {  \"height\": \"30\", \"width\": \"8\"   }  } ");
@@ -184,7 +213,9 @@ TEST(ProductWrites, CategoryIdFromTheTableElseFromTheCategoryPass) {
       {"Rotwein", 0, "[ {\"id\" : 21}]"},
       {"Rotwein", 99, "[ {\"id\" : 21}]"},     // the first row of that name still wins
       {"Barolo ", 57, "[ {\"id\" : 57}]"},     // stored by the shop as "Barolo"
-      {"Unbekannt", 0, "[ {\"id\" : }]"},     // no id at all: the shop refuses the body
+      {"Unbekannt", 0, "[ {\"id\" : }]"},     // refused by the shop: the body fails and says so
+      {"", 33, "[ {\"id\" : 33}]"},            // no category of its own: its main category
+      {"", 0, "[ ]"},                           // neither: the shop's default category
   };
   for (const auto& c : cases) {
     a.pKat = c.pKat;
@@ -192,6 +223,20 @@ TEST(ProductWrites, CategoryIdFromTheTableElseFromTheCategoryPass) {
               std::string::npos)
         << c.pKat << " " << c.katid;
   }
+}
+
+TEST(ProductWrites, AnOfferLastsToTheEndOfItsLastDay) {
+  const struct {
+    std::string AktionBis, sent;
+  } cases[] = {
+      {"2026-12-13", "2026-12-13T23:59:59"},
+      {"2026-12-13T12:00:00", "2026-12-13T12:00:00"},
+      {"2026-12-13 08:00", "2026-12-13 08:00"},
+      {"", ""},
+      {"13.12.2026", "13.12.2026"},
+      {"2026-1-130", "2026-1-130"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AktionsEnde(c.AktionBis), c.sent) << c.AktionBis;
 }
 
 TEST(ProductWrites, ArticleLookupIsExact) {

@@ -1,28 +1,26 @@
 #include "brixolt/woocommerce/catalogue_tables.h"
 
 #include <stdexcept>
+#include <unordered_set>
 
 #include "brixolt/woocommerce/response_check.h"
 
 namespace brixolt {
 namespace {
 
-// Row 0 appends; beyond the capacity the table refuses.
-int RowToFill(int row, int& total, const char* table) {
-  if (row != 0) return row;
-  if (total >= kTableRows) {
-    throw std::runtime_error(std::string("Die ") + table + " ist voll: mehr als " + std::to_string(kTableRows) +
-                             " Einträge passen nicht hinein.");
-  }
-  return ++total;
+// Row 0 appends; a row past the end makes room for it.
+template <typename Row>
+Row& RowToFill(int& row, int& total, std::vector<Row>& rows) {
+  if (row == 0) row = ++total;
+  if (rows.size() <= static_cast<std::size_t>(row)) rows.resize(static_cast<std::size_t>(row) + 1);
+  return rows[static_cast<std::size_t>(row)];
 }
 
-template <typename Table, typename Row, typename Field>
-bool Find(const std::string& wanted, const Table& table, const std::array<Row, kTableRows + 1>& rows, Field field,
-          Row& found, int& foundRow) {
-  for (int i = 1; i <= table.total; ++i) {
+template <typename Row, typename Field>
+bool Find(const std::string& wanted, int total, const std::vector<Row>& rows, Field field, Row& found, int& foundRow) {
+  for (int i = 1; i <= total; ++i) {
     const Row& candidate = rows[static_cast<std::size_t>(i)];
-    if (candidate.*field == wanted) {
+    if (candidate.*field == wanted && !candidate.deleted) {
       found = candidate;
       foundRow = i;
       return true;
@@ -31,11 +29,12 @@ bool Find(const std::string& wanted, const Table& table, const std::array<Row, k
   return false;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\0'; }
+
 }  // namespace
 
 void JsonToKategorie(const platform::JsonValue& object, TWPAllKats& WPAllKats, int row) {
-  row = RowToFill(row, WPAllKats.total, "Kategorientabelle");
-  TWPKategorie& k = WPAllKats.Kat[static_cast<std::size_t>(row)];
+  TWPKategorie& k = RowToFill(row, WPAllKats.total, WPAllKats.Kat);
   k.deleted = false;
   k.id = platform::MemberTextOf(object, "id");
   k.name = platform::MemberTextOf(object, "name");
@@ -50,9 +49,8 @@ void JsonToKategorie(const platform::JsonValue& object, TWPAllKats& WPAllKats, i
 
 void JsonToArtikel(const platform::JsonValue& object, TWPAllArtikel& WPAllArtikel, const TWPAllKats& WPAllKats,
                    int row, brixolt::Window* window) {
-  row = RowToFill(row, WPAllArtikel.total, "Artikeltabelle");
+  TWPArtikel& a = RowToFill(row, WPAllArtikel.total, WPAllArtikel.artikel);
   if (window != nullptr) window->ProcessMessages();
-  TWPArtikel& a = WPAllArtikel.artikel[static_cast<std::size_t>(row)];
   a.deleted = false;
   a.id = platform::MemberTextOf(object, "id");
   a.pname = platform::MemberTextOf(object, "name");
@@ -98,32 +96,42 @@ void JsonToArtikel(const platform::JsonValue& object, TWPAllArtikel& WPAllArtike
 }
 
 int WooGetKategorien(ShopAccess& access, const TShopGes& ShopGes, TWPAllKats& WPAllKats) {
-  RestFrame frame(access, ShopGes);
-  frame.SetResource("/products/categories/");
-  frame.AddParameter("per_page", "100");
-  frame.SetMethod(Method::GET);
-  const RestAnswer answer = frame.Execute();
-  std::string detail;
-  if (TestAntwort(answer.Json(), detail, access.LHinw)) return -1;
-  const platform::JsonValue& list = platform::ExpectArray(answer.Json(), answer.Json());
-  WPAllKats.total = 0;
-  int row = 0;
-  for (const platform::JsonValue& category : list.elements()) {
-    if (row == kTableRows) break;
-    WPAllKats.total = ++row;
-    JsonToKategorie(platform::ExpectObject(category, answer.Json()), WPAllKats, row);
+  TWPAllKats read;
+  std::unordered_set<std::string> ids;  // a category made meanwhile may shift one onto the next page
+  for (int page = 1;; ++page) {
+    RestFrame frame(access, ShopGes);
+    frame.SetResource("/products/categories/");
+    frame.AddParameter("per_page", std::to_string(kListPageSize));
+    if (page > 1) frame.AddParameter("page", std::to_string(page));
+    frame.SetMethod(Method::GET);
+    const RestAnswer answer = frame.Execute();
+    std::string detail;
+    if (TestAntwort(answer.Json(), detail, access.LHinw)) return -1;
+    const platform::JsonValue& list = platform::ExpectArray(answer.Json(), answer.Json());
+    if (page > kMaxListPages && !list.elements().empty()) {
+      throw std::runtime_error(
+          "Der Shop hat mehr als 10 000 Kategorien; so viele kann Brixolt nicht abgleichen. Im Shop wurde nichts "
+          "gelöscht oder geändert.");
+    }
+    for (const platform::JsonValue& category : list.elements()) {
+      const platform::JsonValue& object = platform::ExpectObject(category, answer.Json());
+      if (!ids.insert(platform::MemberTextOf(object, "id")).second) continue;
+      JsonToKategorie(object, read, 0);
+    }
+    if (list.elements().size() < static_cast<std::size_t>(kListPageSize)) break;
   }
+  WPAllKats = std::move(read);
   return 0;
 }
 
 void WooGetArtikel(ShopAccess& access, const TShopGes& ShopGes, TWPAllArtikel& WPAllArtikel,
                    const TWPAllKats& WPAllKats, int page) {
-  if (WPAllArtikel.total != (page - 1) * 100) return;
+  if (WPAllArtikel.total != (page - 1) * kListPageSize) return;
   brixolt::Window& window = access.LHinw.window();
   window.ProcessMessages();
   RestFrame frame(access, ShopGes);
   frame.SetResource("/products/");
-  frame.AddParameter("per_page", "100");
+  frame.AddParameter("per_page", std::to_string(kListPageSize));
   frame.AddParameter("page", std::to_string(page));
   // The shop's default order (by date) mixes products of the same second
   // differently from page to page.
@@ -132,24 +140,41 @@ void WooGetArtikel(ShopAccess& access, const TShopGes& ShopGes, TWPAllArtikel& W
   frame.SetMethod(Method::GET);
   const RestAnswer answer = frame.Execute();
   const platform::JsonValue& list = platform::ExpectArray(answer.Json(), answer.Json());
-  int row = (page - 1) * 100;
+  if (page > kMaxListPages && !list.elements().empty()) {
+    throw std::runtime_error(
+        "Der Shop hat mehr als 10 000 Artikel; so viele kann Brixolt nicht abgleichen. Im Shop wurde nichts "
+        "gelöscht oder geändert.");
+  }
+  int row = (page - 1) * kListPageSize;
   for (const platform::JsonValue& product : list.elements()) {
-    if (row == kTableRows) break;
     WPAllArtikel.total = ++row;
     JsonToArtikel(platform::ExpectObject(product, answer.Json()), WPAllArtikel, WPAllKats, row, &window);
   }
 }
 
+std::string ShopTermName(std::string_view name) {
+  std::string out;
+  for (const char c : name) {
+    if (!IsBlank(c)) {
+      out.push_back(c);
+    } else if (!out.empty() && out.back() != ' ') {
+      out.push_back(' ');
+    }
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
 bool SucheKatId(const std::string& id, const TWPAllKats& WPAllKats, TWPKategorie& found, int& row) {
-  return Find(id, WPAllKats, WPAllKats.Kat, &TWPKategorie::id, found, row);
+  return Find(id, WPAllKats.total, WPAllKats.Kat, &TWPKategorie::id, found, row);
 }
 
 bool SucheKatName(const std::string& name, const TWPAllKats& WPAllKats, TWPKategorie& found, int& row) {
-  return Find(name, WPAllKats, WPAllKats.Kat, &TWPKategorie::name, found, row);
+  return Find(ShopTermName(name), WPAllKats.total, WPAllKats.Kat, &TWPKategorie::name, found, row);
 }
 
 bool SucheWPArtikel(const std::string& anr, const TWPAllArtikel& WPAllArtikel, TWPArtikel& found, int& row) {
-  return Find(anr, WPAllArtikel, WPAllArtikel.artikel, &TWPArtikel::pANR, found, row);
+  return Find(anr, WPAllArtikel.total, WPAllArtikel.artikel, &TWPArtikel::pANR, found, row);
 }
 
 }  // namespace brixolt

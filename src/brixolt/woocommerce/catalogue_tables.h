@@ -3,14 +3,19 @@
 // empty, and a filler given row 0 appends.
 #pragma once
 
-#include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "brixolt/woocommerce/frame.h"
 
 namespace brixolt {
 
-inline constexpr int kTableRows = 500;
+// The shop is read 100 items a request, page after page while each page is
+// full; beyond kMaxListPages pages the job is refused before anything is
+// changed.
+inline constexpr int kListPageSize = 100;
+inline constexpr int kMaxListPages = 100;
 
 struct TWPKategorie {
   bool deleted = false;
@@ -18,29 +23,29 @@ struct TWPKategorie {
 };
 
 struct TWPAllKats {
-  std::string host, user, pw;  // never filled: requests take them from TShopGes
   int total = 0;
-  std::array<TWPKategorie, kTableRows + 1> Kat{};
+  std::vector<TWPKategorie> Kat = std::vector<TWPKategorie>(1);
 };
 
 struct TWPArtikel {
-  bool deleted = false;
-  std::string id, txt, outfn;
+  bool deleted = false;  // set when this run deleted or trashed the product
+  std::string id;
   std::string pANR, pname, pbesch, pKbesch, pgew, Hervorheben, pPreis, aktionspreis, aktionVon, AktionBis;
-  std::string pic, flwid, HKPOS, pHKat, pKat, pppl, RPOS, KPOS, stock_status;
+  std::string pic, flwid, HKPOS, pHKat, pKat, pppl, RPOS, stock_status;
   // name and date_modified of the image whose src is `pic`
   std::string pic_name, pic_date_modified;
 };
 
 struct TWPAllArtikel {
-  std::string host, user, pw;
   int total = 0;
-  std::array<TWPArtikel, kTableRows + 1> artikel{};
+  std::vector<TWPArtikel> artikel = std::vector<TWPArtikel>(1);
 };
 
-// 0, or -1 when the shop refused (the table stays as it was).
+// Every category, page after page: 0, or -1 when the shop refused a page.
+// More than kMaxListPages full pages throw.
 int WooGetKategorien(ShopAccess& access, const TShopGes& ShopGes, TWPAllKats& WPAllKats);
-// One page of 100 in id order; does nothing unless every earlier page was full.
+// One page of 100 in id order; does nothing unless every earlier page was
+// full. A page beyond kMaxListPages that still holds products throws.
 void WooGetArtikel(ShopAccess& access, const TShopGes& ShopGes, TWPAllArtikel& WPAllArtikel,
                    const TWPAllKats& WPAllKats, int page);
 
@@ -48,8 +53,14 @@ void JsonToKategorie(const platform::JsonValue& object, TWPAllKats& WPAllKats, i
 void JsonToArtikel(const platform::JsonValue& object, TWPAllArtikel& WPAllArtikel, const TWPAllKats& WPAllKats,
                    int row, brixolt::Window* window = nullptr);
 
+// A category's name as the shop stores it: runs of blanks, tabs and line
+// breaks folded into one blank, none at either end. Names are compared in
+// this form, so that "Barolo " finds the shop's "Barolo".
+std::string ShopTermName(std::string_view name);
+
 bool SucheKatId(const std::string& id, const TWPAllKats& WPAllKats, TWPKategorie& found, int& row);
 bool SucheKatName(const std::string& name, const TWPAllKats& WPAllKats, TWPKategorie& found, int& row);
+// Products this run deleted or trashed are not found.
 bool SucheWPArtikel(const std::string& anr, const TWPAllArtikel& WPAllArtikel, TWPArtikel& found, int& row);
 
 }  // namespace brixolt

@@ -84,13 +84,14 @@ void WooPutKategorie(ShopAccess& access, const TShopGes& ShopGes, TWPAllKats& WP
   JsonToKategorie(reply, WPAllKats, row);
 }
 
-void WooDelKategorie(ShopAccess& access, const TShopGes& ShopGes, const std::string& name, int id) {
-  if (KatBenutzt(ShopGes, name) != 0 || name == "Unkategorisiert") return;
+std::optional<ShopResult> WooDelKategorie(ShopAccess& access, const TShopGes& ShopGes, const std::string& name,
+                                          int id) {
+  if (KatBenutzt(ShopGes, name) != 0 || name == "Unkategorisiert") return std::nullopt;
   RestFrame frame(access, ShopGes);
   frame.SetResource("/products/categories/" + std::to_string(id) + "?force=true");
   frame.AddParameter("force", "true", ParamKind::UrlSegment);
   frame.SetMethod(Method::DELETE);
-  frame.Execute();
+  return ResultOf(frame.Execute());
 }
 
 void KatUnveraendert(const TWPAllKats& WPAllKats, const std::string& name, int parentId, int KatPOS, int HKatPOS,
@@ -99,16 +100,18 @@ void KatUnveraendert(const TWPAllKats& WPAllKats, const std::string& name, int p
   TWPKategorie row;
   int rowNumber = 0;
   SucheKatName(name, WPAllKats, row, rowNumber);
-  if (row.name != name || row.parent != std::to_string(parentId) ||
+  if (row.name != ShopTermName(name) || row.parent != std::to_string(parentId) ||
       row.menu_order != std::to_string(Position(parentId, KatPOS, HKatPOS))) {
     unveraendert = false;
   }
 }
 
 int KatBenutzt(const TShopGes& ShopGes, const std::string& name) {
+  const std::string stored = ShopTermName(name);
+  if (stored.empty()) return 0;
   for (int i = 1; i <= ShopGes.total; ++i) {
     const TShopartikel& a = ShopGes.artikel[static_cast<std::size_t>(i)];
-    if (a.pKat == name || a.pHKat == name) return i;
+    if (ShopTermName(a.pKat) == stored || ShopTermName(a.pHKat) == stored) return i;
   }
   return 0;
 }

@@ -1,9 +1,11 @@
 // Creating, updating and deleting the shop's product categories.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "brixolt/woocommerce/catalogue_tables.h"
+#include "brixolt/woocommerce/shop_result.h"
 
 namespace brixolt {
 
@@ -19,10 +21,12 @@ void WooPostKategorie(ShopAccess& access, const TShopGes& ShopGes, const std::st
                       KategorieErgebnis& result);
 void WooPutKategorie(ShopAccess& access, const TShopGes& ShopGes, TWPAllKats& WPAllKats, const std::string& name,
                      int parentId, int KatPOS, int HKatPOS, KategorieErgebnis& result);
-void WooDelKategorie(ShopAccess& access, const TShopGes& ShopGes, const std::string& name, int id);
+// Nothing when the category is in use or "Unkategorisiert" (nothing sent).
+std::optional<ShopResult> WooDelKategorie(ShopAccess& access, const TShopGes& ShopGes, const std::string& name, int id);
 void KatUnveraendert(const TWPAllKats& WPAllKats, const std::string& name, int parentId, int KatPOS, int HKatPOS,
                      bool& unveraendert);
-// The first article (1 to total) whose pKat or pHKat is the name, else 0.
+// The first article (1 to total) whose pKat or pHKat is the name, else 0;
+// names compared as the shop stores them.
 int KatBenutzt(const TShopGes& ShopGes, const std::string& name);
 
 std::string KategorieBody(const std::string& name, int parentId, int KatPOS, int HKatPOS);

@@ -12,7 +12,7 @@
 namespace brixolt {
 namespace {
 
-constexpr int kPageSize = 100;
+constexpr int kPageSize = kListPageSize;
 
 std::string MemberOrEmpty(const platform::JsonValue* object, std::string_view name) {
   return object != nullptr ? platform::MemberTextOf(*object, name) : std::string();
@@ -157,18 +157,22 @@ bool WooGetBilder(ShopAccess& access, const TShopGes& ShopGes, TWPAllPics& WPAll
   if (IsPastTheEnd(reply)) return true;
   std::string detail;
   if (TestAntwort(reply, detail, access.LHinw)) return false;
+  const auto& items = platform::ExpectArray(reply, reply).elements();
+  if (page > kMaxListPages && !items.empty()) {
+    throw std::runtime_error(
+        "Die Mediathek des Shops hat mehr als 10 000 Bilder; so viele kann Brixolt nicht abgleichen. Es wurde kein "
+        "Bild hochgeladen oder gelöscht.");
+  }
   int row = (page - 1) * kPageSize;
-  for (const platform::JsonValue& media : platform::ExpectArray(reply, reply).elements()) {
-    if (++row > TWPAllPics::kRows) {
-      throw std::runtime_error("Die Bildtabelle fasst höchstens " + std::to_string(TWPAllPics::kRows) + " Bilder.");
-    }
-    WPAllPics.total = row;
+  for (const platform::JsonValue& media : items) {
+    WPAllPics.total = ++row;
     JsonToBild(platform::ExpectObject(media, reply), WPAllPics, row);
   }
   return true;
 }
 
 void JsonToBild(const platform::JsonValue& media, TWPAllPics& WPAllPics, int row) {
+  if (WPAllPics.pic.size() <= static_cast<std::size_t>(row)) WPAllPics.pic.resize(static_cast<std::size_t>(row) + 1);
   TWPPic& pic = WPAllPics.pic[static_cast<std::size_t>(row)];
   pic.deleted = false;
   pic.id = MemberOrEmpty(&media, "id");

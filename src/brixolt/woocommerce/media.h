@@ -2,12 +2,12 @@
 // they are newer than the shop's copy, and deleted on request.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "brixolt/woocommerce/catalogue_tables.h"
 #include "brixolt/woocommerce/frame.h"
 #include "brixolt/woocommerce/picture_surface.h"
 #include "brixolt/woocommerce/types.h"
@@ -38,11 +38,8 @@ struct TWPPic {
 std::string StoredFileName(const TWPPic& pic);
 
 struct TWPAllPics {
-  static constexpr int kRows = 900;
-
-  std::string host, user, pw;  // never filled: requests take TShopGes
   int total = 0;
-  std::array<TWPPic, kRows + 1> pic{};  // rows 1 to total; row 0 never filled
+  std::vector<TWPPic> pic = std::vector<TWPPic>(1);  // rows 1 to total; row 0 never filled
 };
 
 // ---- the picture list: "|C:\Bilder\4711.jpg>2019-05-03 14:22:10|..."
@@ -74,9 +71,10 @@ bool IsDue(const TWPPic* inShop, long long listTime);
 
 // ---- the shop's side
 
-// Reads page n (1 to 5) into the table when the pages before it were full.
-// False when the shop refused the page; a page past the end of a library of
-// 100, 200 ... items is no refusal, just the end.
+// Reads page n into the table when the pages before it were full. False
+// when the shop refused the page; a page past the end of a library of 100,
+// 200 ... items is no refusal, just the end. A page beyond kMaxListPages
+// that still holds pictures throws.
 bool WooGetBilder(ShopAccess& access, const TShopGes& ShopGes, TWPAllPics& WPAllPics, int page);
 // Missing members, or a media_details or guid that is no object, leave
 // their fields empty.

@@ -34,14 +34,18 @@ std::string ArtikelBody(const TShopartikel& a, const TWPAllKats& WPAllKats, bool
   inner += Line("sale_price", a.aktionspreis);
   inner += Line("menu_order", a.RPOS.empty() ? std::string("0") : a.RPOS);
   inner += Line("date_on_sale_from", a.aktionVon);
-  inner += Line("date_on_sale_to", a.AktionBis);
+  inner += Line("date_on_sale_to", AktionsEnde(a.AktionBis));
   if (!ohneBild && !a.pic.empty()) {
     inner += "  \"images\":   [   {  " + JsonFeld("src", a.pic) + "    }   ]  ,";
   }
   TWPKategorie category;
   int row = 0;
   if (!SucheKatName(a.pKat, WPAllKats, category, row) && Katid != 0) category.id = std::to_string(Katid);
-  inner += "  \"categories\":   [ {\"id\" : " + category.id + "}]  ,\r\n";
+  if (category.id.empty() && ShopTermName(a.pKat).empty()) {
+    inner += "  \"categories\":   [ ]  ,\r\n";
+  } else {
+    inner += "  \"categories\":   [ {\"id\" : " + category.id + "}]  ,\r\n";
+  }
   inner += " \"dimensions\": { " + JsonFeld("height", a.pppl) + "," + JsonFeld("width", a.flwid) + "   } ";
   return " {" + inner + " } ";
 }
@@ -66,8 +70,8 @@ void WooPostArtikel(ShopAccess& access, const TShopGes& ShopGes, const std::stri
   }
 }
 
-int WooPutArtikel(ShopAccess& access, const TShopGes& ShopGes, const TWPAllKats& WPAllKats, const std::string& anr,
-                  int id, bool ohneBild, int Katid) {
+ShopResult WooPutArtikel(ShopAccess& access, const TShopGes& ShopGes, const TWPAllKats& WPAllKats,
+                         const std::string& anr, int id, bool ohneBild, int Katid) {
   const int index = SucheShopartikel(ShopGes, anr);
   const TShopartikel& artikel = index != 0 ? ShopGes.artikel[static_cast<std::size_t>(index)] : kNoArticle;
   RestFrame frame(access, ShopGes);
@@ -77,17 +81,39 @@ int WooPutArtikel(ShopAccess& access, const TShopGes& ShopGes, const TWPAllKats&
   const RestAnswer answer = frame.Execute();
   const platform::JsonValue& reply = platform::ExpectObject(answer.Json(), answer.Json());
   std::string detail;
-  if (!TestAntwort(reply, detail, access.LHinw)) return 0;
-  return detail.find("woocommerce_product_image_upload_error") != std::string::npos ? -2 : -1;
+  if (!TestAntwort(reply, detail, access.LHinw)) return {};
+  return ShopResult::Refused(RefusalText(reply), detail.find("woocommerce_product_image_upload_error") != std::string::npos
+                                                     ? ShopResult::Verdict::RefusedForPicture
+                                                     : ShopResult::Verdict::Refused);
 }
 
-void WooDelArtikel(ShopAccess& access, const TShopGes& ShopGes, const std::string& sku, int id) {
-  if (SucheShopartikel(ShopGes, sku) != 0) return;
+std::optional<ShopResult> WooDelArtikel(ShopAccess& access, const TShopGes& ShopGes, const std::string& sku, int id) {
+  if (SucheShopartikel(ShopGes, sku) != 0) return std::nullopt;
+  return WooDelNeuenArtikel(access, ShopGes, id);
+}
+
+ShopResult WooDelNeuenArtikel(ShopAccess& access, const TShopGes& ShopGes, int id) {
   RestFrame frame(access, ShopGes);
   frame.SetResource("/products/" + std::to_string(id) + "?force=true");
   frame.AddParameter("force", "true", ParamKind::UrlSegment);
   frame.SetMethod(Method::DELETE);
-  frame.Execute();
+  return ResultOf(frame.Execute());
+}
+
+ShopResult WooArtikelInPapierkorb(ShopAccess& access, const TShopGes& ShopGes, int id) {
+  RestFrame frame(access, ShopGes);
+  frame.SetResource("/products/" + std::to_string(id));
+  frame.SetMethod(Method::DELETE);
+  return ResultOf(frame.Execute());
+}
+
+std::string AktionsEnde(const std::string& AktionBis) {
+  // yyyy-mm-dd
+  bool dateOnly = AktionBis.size() == 10;
+  for (std::size_t i = 0; dateOnly && i < AktionBis.size(); ++i) {
+    dateOnly = i == 4 || i == 7 ? AktionBis[i] == '-' : AktionBis[i] >= '0' && AktionBis[i] <= '9';
+  }
+  return dateOnly ? AktionBis + "T23:59:59" : AktionBis;
 }
 
 }  // namespace brixolt

@@ -1,24 +1,37 @@
 // Creating, sending and deleting the shop's products.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "brixolt/woocommerce/catalogue_tables.h"
+#include "brixolt/woocommerce/shop_result.h"
 
 namespace brixolt {
 
 // The first article (1 to total) whose pANR is the text, else 0.
 int SucheShopartikel(const TShopGes& ShopGes, const std::string& anr);
 void WooPostArtikel(ShopAccess& access, const TShopGes& ShopGes, const std::string& name, int& id);
-// 0 accepted, -2 refused for the picture, -1 refused otherwise. Katid is
-// the id the category pass got for the article's sub-category (0: none).
-int WooPutArtikel(ShopAccess& access, const TShopGes& ShopGes, const TWPAllKats& WPAllKats, const std::string& anr,
-                  int id, bool ohneBild, int Katid = 0);
-void WooDelArtikel(ShopAccess& access, const TShopGes& ShopGes, const std::string& sku, int id);
+// Katid is the id the category pass got for the article's category (0:
+// none).
+ShopResult WooPutArtikel(ShopAccess& access, const TShopGes& ShopGes, const TWPAllKats& WPAllKats,
+                         const std::string& anr, int id, bool ohneBild, int Katid = 0);
+// Nothing when an article of the job carries the number (nothing sent).
+std::optional<ShopResult> WooDelArtikel(ShopAccess& access, const TShopGes& ShopGes, const std::string& sku, int id);
+// Deleted for good, whatever the job holds: a product this run made and
+// the shop then refused.
+ShopResult WooDelNeuenArtikel(ShopAccess& access, const TShopGes& ShopGes, int id);
+// Into the shop's trash, where the merchant can still restore it.
+ShopResult WooArtikelInPapierkorb(ShopAccess& access, const TShopGes& ShopGes, int id);
 
 // The category is the first table row named pKat; without one, Katid
-// (the shop stores a name trimmed and with its blanks folded, so the
-// article's spelling may match no row).
+// (the category pass got it under the name as the shop stores it); with
+// neither and no pKat at all, none, so that the shop files the product in
+// its default category.
 std::string ArtikelBody(const TShopartikel& artikel, const TWPAllKats& WPAllKats, bool ohneBild, int Katid = 0);
+
+// The last day of an offer lasts until its end: a date without a time
+// becomes that day's 23:59:59. Anything else goes as it is.
+std::string AktionsEnde(const std::string& AktionBis);
 
 }  // namespace brixolt

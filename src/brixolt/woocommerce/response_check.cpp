@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "brixolt/woocommerce/shop_result.h"
 #include "platform/text.h"
 
 namespace brixolt {
@@ -13,21 +14,6 @@ bool Contains(const std::string& s, std::string_view text) { return s.find(text)
 void ShowError(StatusLine& LHinw, const std::string& s, bool smallType) {
   LHinw.SetError(s);
   if (smallType) LHinw.UseSmallType();
-}
-
-// {"code":"...","message":...,"data":{"status":4xx}}: how WordPress refuses.
-bool IsErrorObject(const platform::JsonValue& answer) {
-  if (!answer.IsObject()) return false;
-  const platform::JsonValue* code = answer.Find("code");
-  const platform::JsonValue* data = answer.Find("data");
-  if (code == nullptr || !code->IsString() || data == nullptr || !data->IsObject()) return false;
-  const platform::JsonValue* status = data->Find("status");
-  if (status == nullptr || !status->IsNumber()) return false;
-  try {
-    return std::stod(std::string(status->text())) >= 400;
-  } catch (const std::exception&) {
-    return false;
-  }
 }
 
 }  // namespace

@@ -98,6 +98,8 @@ std::string OneLine(std::string_view text, std::size_t maxCharacters) {
 
 }  // namespace
 
+std::string ShopWords(std::string_view text) { return OneLine(WithCharacters(WithoutTags(text)), kMaxShopText); }
+
 std::string ServerErrorText(int status, const std::string& statusText, std::string_view body) {
   std::string text = "Der Shop antwortet mit HTTP-Status " + std::to_string(status);
   if (!statusText.empty()) text += " (" + statusText + ")";
@@ -106,7 +108,7 @@ std::string ServerErrorText(int status, const std::string& statusText, std::stri
   const platform::JsonValue* message = answer ? answer->Find("message") : nullptr;
   if (code == nullptr || message == nullptr || !code->IsString() || !message->IsString()) return text + ".";
   text += ": " + OneLine(code->text(), kMaxShopText);
-  const std::string cause = OneLine(WithCharacters(WithoutTags(message->text())), kMaxShopText);
+  const std::string cause = ShopWords(message->text());
   if (!cause.empty()) text += " \xE2\x80\x93 " + cause;
   return text;
 }

@@ -12,4 +12,8 @@ namespace brixolt {
 // in place of the final stop.
 std::string ServerErrorText(int status, const std::string& statusText, std::string_view body);
 
+// A text of the shop's for a status line: tags removed, character
+// references read, line breaks as blanks, at most 300 characters.
+std::string ShopWords(std::string_view text);
+
 }  // namespace brixolt

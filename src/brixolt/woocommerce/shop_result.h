@@ -1,0 +1,34 @@
+// What the shop made of one write: the operation says, the branch decides
+// what the merchant sees.
+#pragma once
+
+#include <string>
+
+#include "brixolt/woocommerce/frame.h"
+#include "platform/json.h"
+
+namespace brixolt {
+
+struct ShopResult {
+  enum class Verdict { Accepted, Refused, RefusedForPicture };
+
+  Verdict verdict = Verdict::Accepted;
+  std::string refusal;  // the shop's own words, readable on one line; empty when accepted
+
+  bool Accepted() const { return verdict == Verdict::Accepted; }
+  static ShopResult Refused(std::string why, Verdict verdict = Verdict::Refused) { return {verdict, std::move(why)}; }
+};
+
+// The shop's words for a refused request, on one line: the messages of the
+// parameters it named (rest_invalid_param), else its message; its code in
+// brackets, for support. An answer without them is quoted as it came.
+std::string RefusalText(const platform::JsonValue& answer);
+
+// {"code":"...","message":...,"data":{"status":4xx}}: how WordPress refuses.
+bool IsErrorObject(const platform::JsonValue& answer);
+
+// An answer whose content nobody reads (a deletion's): refused when its
+// status is 400 or more or it is the shop's error object.
+ShopResult ResultOf(const RestAnswer& answer);
+
+}  // namespace brixolt
