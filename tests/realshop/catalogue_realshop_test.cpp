@@ -164,5 +164,149 @@ TEST_F(CatalogueOnRealShop, SubCategoriesTheShopCleansUpStillLinkTheirProducts) 
   }
 }
 
+// A merchant's shop after some years: 520 products, 132 categories. The job
+// names 500 of the products, some in categories past the first page of the
+// shop's list; every one is found, none is made again, the rest goes.
+TEST_F(CatalogueOnRealShop, AShopOfFullSizeIsReadToItsEnd) {
+  Json categories = Json::array();
+  for (int i = 1; i <= 132; ++i) categories.push_back({{"name", Numbered("RS-K", i)}});
+  std::map<std::string, long long> categoryIds;
+  for (std::size_t from = 0; from < categories.size(); from += 100) {
+    const Json part(categories.begin() + static_cast<long>(from),
+                    categories.begin() + static_cast<long>(std::min(from + 100, categories.size())));
+    const Answer made = Wc().Post("/products/categories/batch", {{"create", part}});
+    ASSERT_TRUE(made.ok()) << made.status << " " << made.body.substr(0, 300);
+    for (const auto& c : made.json().at("create")) categoryIds[c.at("name")] = c.at("id");
+  }
+  std::vector<Article> articles;
+  Json products = Json::array();
+  for (int i = 1; i <= 520; ++i) {
+    // Sub-categories RS-K101 to RS-K130 stand on the second page (by name).
+    Article a = Wine(Numbered("RS-G", i), "RS-K001", Numbered("RS-K", 101 + i % 30));
+    products.push_back({{"name", "Alt " + a.pANR}, {"sku", a.pANR}, {"regular_price", "5.00"}});
+    if (i > 20) articles.push_back(a);
+  }
+  for (std::size_t from = 0; from < products.size(); from += 100) {
+    const Json part(products.begin() + static_cast<long>(from),
+                    products.begin() + static_cast<long>(std::min(from + 100, products.size())));
+    const Answer made = Wc().Post("/products/batch", {{"create", part}});
+    ASSERT_TRUE(made.ok()) << made.status << " " << made.body.substr(0, 300);
+  }
+  std::set<long long> kept;
+  for (const auto& p : Products()) {
+    if (p.value("sku", "") > "RS-G020") kept.insert(p.at("id").get<long long>());
+  }
+  ASSERT_EQ(kept.size(), 500u);
+
+  const JobRun job = ArticleJob(articles);
+  ExpectOk(job, "catalogue upload of 500 articles on a shop of 520 products and 132 categories");
+  ExpectCatalogueIs(articles);
+  EXPECT_EQ(Ids(Products()), kept) << "a product was made again or one the job names deleted";
+  std::set<std::string> left;
+  for (const auto& c : Wc().All("/products/categories")) {
+    const std::string name = c.at("name");
+    if (name.starts_with("RS-K")) left.insert(name);
+    if (categoryIds.contains(name)) EXPECT_EQ(c.at("id"), categoryIds.at(name)) << name << " made again";
+  }
+  std::set<std::string> used = {"RS-K001"};
+  for (int k = 101; k <= 130; ++k) used.insert(Numbered("RS-K", k));
+  EXPECT_EQ(left, used) << "stale categories left, or used ones deleted";
+  std::printf("[ measured ] 500 articles on 520 products and 132 categories: %.1f s\n", job.seconds);
+}
+
+// A new article the shop refuses must not stay behind as a product named
+// after its number, without price or category.
+TEST_F(CatalogueOnRealShop, ANewProductTheShopRefusesLeavesNothingBehind) {
+  Article position = Wine("RS-N17", "Frankreich", "Rotwein");
+  position.RPOS = "abc";
+  Article featured = Wine("RS-N17", "Frankreich", "Rotwein");
+  featured.Hervorheben = "ja";
+  for (const auto& [bad, shown] : {std::pair{position, "menu_order ist nicht vom Typ integer. (rest_invalid_param)"},
+                                   std::pair{featured, "featured ist nicht vom Typ boolean. (rest_invalid_param)"}}) {
+    const JobRun job = ArticleJob({Wine("RS-3001", "Frankreich", "Rotwein"), bad});
+    EXPECT_EQ(job.run.exitCode, 1) << Describe(job);
+    EXPECT_FALSE(job.outcome.has_value()) << Describe(job);
+    EXPECT_NE(job.run.standardError.find(std::string("ERROR Artikel \"RS-N17\": ") + shown), std::string::npos)
+        << Describe(job);
+    for (const auto& p : Products()) {
+      EXPECT_NE(p.value("sku", ""), "RS-N17");
+      EXPECT_NE(p.value("name", ""), "RS-N17") << "the junk product stayed";
+    }
+  }
+}
+
+// Moved to the trash, a new one made by the next upload, then restored:
+// two products of one number, and the shop refuses updates of both.
+TEST_F(CatalogueOnRealShop, OfTwoProductsWithOneNumberTheOlderStaysAndTheOtherGoesToTheTrash) {
+  const Answer older = Wc().Post("/products", {{"name", "Alt"}, {"sku", "RS-4001"}});
+  ASSERT_TRUE(older.ok()) << older.body;
+  const long long olderId = older.json().at("id");
+  ASSERT_TRUE(Wc().Delete("/products/" + std::to_string(olderId)).ok());
+  const std::vector<Article> articles = {Wine("RS-4001", "Frankreich", "Rotwein"), Wine("RS-4002", "Frankreich", "Rotwein")};
+  ExpectOk(ArticleJob(articles), "upload while the older one is in the trash");
+  ASSERT_TRUE(Wc().Put("/products/" + std::to_string(olderId), {{"status", "publish"}}).ok());
+  ASSERT_EQ(Wc().All("/products", "sku=RS-4001").size(), 2u);
+
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    ExpectOk(ArticleJob(articles), "upload with two products of one number");
+    ExpectCatalogueIs(articles);
+    EXPECT_EQ(BySku(Products()).at("RS-4001").at("id"), olderId);
+  }
+  EXPECT_EQ(Wc().All("/products", "status=trash&sku=RS-4001").size(), 1u) << "the other one is in the trash";
+}
+
+TEST_F(CatalogueOnRealShop, AnArticleNumberTwiceInOneJobMakesOneProduct) {
+  Article second = Wine("RS-5001", "Italien", "Weißwein");
+  second.pname = "Anderer Name";
+  const std::vector<Article> articles = {Wine("RS-5001", "Frankreich", "Rotwein"), second};
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    ExpectOk(ArticleJob(articles), "upload with one number twice");
+    ExpectCatalogueIs({articles[0]});
+  }
+}
+
+TEST_F(CatalogueOnRealShop, AnArticleWithoutSubCategoryGoesIntoItsMainCategory) {
+  const std::vector<Article> articles = {Wine("RS-6001", "Frankreich", ""), Wine("RS-6002", "", "")};
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    ExpectOk(ArticleJob(articles), "upload with empty sub-categories");
+    const auto bySku = BySku(Products());
+    ASSERT_TRUE(bySku.contains("RS-6001") && bySku.contains("RS-6002"));
+    EXPECT_EQ(bySku.at("RS-6001").at("categories").at(0).at("id"), CategoryNamed("Frankreich").at("id"));
+    EXPECT_EQ(bySku.at("RS-6002").at("categories").at(0).at("name"), "Unkategorisiert");
+    EXPECT_TRUE(CategoryNamed("").is_null());
+  }
+}
+
+// What the merchant set on a category in the shop stays: the category is
+// found under the name the shop stores.
+TEST_F(CatalogueOnRealShop, ACategoryNamedWithBlanksAtItsEndsKeepsWhatTheShopHolds) {
+  const std::vector<Article> articles = {Wine("RS-7001", " Schaumwein ", "Cava "), Wine("RS-7002", " Schaumwein ", "Sekt")};
+  ExpectOk(ArticleJob(articles), "first upload");
+  const Json cava = CategoryNamed("Cava");
+  ASSERT_FALSE(cava.is_null());
+  ASSERT_TRUE(Wc().Put("/products/categories/" + std::to_string(cava.at("id").get<long long>()),
+                       {{"description", "Aus Katalonien"}})
+                  .ok());
+  ExpectOk(ArticleJob(articles), "second upload");
+  const Json after = CategoryNamed("Cava");
+  ASSERT_FALSE(after.is_null());
+  EXPECT_EQ(after.at("id"), cava.at("id"));
+  EXPECT_EQ(after.at("description"), "Aus Katalonien");
+}
+
+TEST_F(CatalogueOnRealShop, AnOfferLastsToTheEndOfItsLastDay) {
+  Article offer = Wine("RS-8001", "Frankreich", "Rotwein");
+  offer.aktionspreis = "9.90";
+  offer.aktionVon = "2026-12-01";
+  offer.AktionBis = "2026-12-13";
+  ExpectOk(ArticleJob({offer}), "upload of an offer");
+  const Json product = BySku(Products()).at("RS-8001");
+  EXPECT_EQ(product.at("date_on_sale_from"), "2026-12-01T00:00:00");
+  EXPECT_EQ(product.at("date_on_sale_to"), "2026-12-13T23:59:59");
+}
+
 }  // namespace
 }  // namespace realshop

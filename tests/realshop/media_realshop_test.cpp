@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
@@ -128,6 +129,33 @@ TEST_F(PicturesOnRealShop, ProductPicturesCostNoNewMediaItemAfterTheFirstUpload)
     for (const auto& product : Wc().All("/products", "status=any")) {
       ASSERT_FALSE(product.at("images").empty()) << product.at("sku");
     }
+  }
+}
+
+// A library of 520 items, the shop's newest first: the oldest pictures stand
+// on the sixth page. An unchanged one is not uploaded again; PICSDelALL
+// finds and deletes it.
+TEST_F(PicturesOnRealShop, PicturesBeyondTheFifthPageAreFoundAgain) {
+  const std::string bytes = testsupport::MakeJpeg({8, 8, 70});
+  const std::string first = Picture("rs-page6-0001.jpg", bytes);
+  for (int i = 1; i <= 520; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "rs-page6-%04d.jpg", i);
+    const Answer made = Wp().Upload("/media", name, bytes, "image/jpeg");
+    ASSERT_TRUE(made.ok()) << name << " " << made.status << " " << made.body.substr(0, 200);
+  }
+  ASSERT_GE(NewMedia().size(), 520u);
+
+  const JobRun upload = WpJob("PICSUpl", "|" + first + kOld);
+  EXPECT_EQ(upload.outcome, "OK\r\n") << Describe(upload);
+  EXPECT_EQ(NewMedia().size(), 520u) << "the picture on the sixth page was uploaded again";
+
+  const JobRun deletion = WpJob("PICSDelALL", "|" + first + kOld);
+  EXPECT_EQ(deletion.outcome, "OK\r\n") << Describe(deletion);
+  const auto left = NewMedia();
+  EXPECT_EQ(left.size(), 519u);
+  for (const auto& [id, item] : left) {
+    EXPECT_FALSE(item.at("media_details").value("file", "").ends_with("/rs-page6-0001.jpg")) << id;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace realshop {
 namespace {
@@ -38,14 +39,18 @@ std::set<long long> Ids(const std::vector<Json>& items) {
 
 void RealShopTest::SetUp() {
   products_ = Ids(Wc().All("/products", "status=any"));
+  for (const long long id : Ids(Wc().All("/products", "status=trash"))) products_.insert(id);
   categories_ = Ids(Wc().All("/products/categories"));
   media_ = Ids(Wp().All("/media"));
 }
 
 void RealShopTest::TearDown() {
   for (const long long id : orders_) Wc().Delete("/orders/" + std::to_string(id) + "?force=true");
-  for (const long long id : Ids(Wc().All("/products", "status=any"))) {
-    if (!products_.contains(id)) Wc().Delete("/products/" + std::to_string(id) + "?force=true");
+  // "any" leaves out the trash, where an upload may have put a product.
+  for (const char* status : {"status=any", "status=trash"}) {
+    for (const long long id : Ids(Wc().All("/products", status))) {
+      if (!products_.contains(id)) Wc().Delete("/products/" + std::to_string(id) + "?force=true");
+    }
   }
   // Sub-categories first: deleting a main category would lift them up.
   auto categories = Wc().All("/products/categories");
@@ -87,7 +92,10 @@ JobRun RealShopTest::ArticleJob(const std::vector<jobwriter::Article>& articles)
 
 JobRun RealShopTest::RunBrixolt(const std::string& jobPath) {
   std::remove(outcomePath.c_str());
-  testsupport::ProgramRun program{testsupport::BinaryPath("brixolt"), {"-fn:=" + jobPath}};
+  // Another build (an older one, to compare) when REALSHOP_BRIXOLT names it.
+  const char* other = std::getenv("REALSHOP_BRIXOLT");
+  testsupport::ProgramRun program{other != nullptr && *other != '\0' ? other : testsupport::BinaryPath("brixolt"),
+                                  {"-fn:=" + jobPath}};
   // A real shop takes its time: a big catalogue upload runs for minutes.
   program.timeout = std::chrono::minutes(20);
   JobRun job;
