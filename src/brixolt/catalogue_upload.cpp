@@ -100,8 +100,10 @@ bool CatalogueUpload::ProductPass() {
     form_.ShowStatus("bearbeite " + artikel.pANR);
     ShowPicture(artikel.picPath);
     if (SucheShopartikel(shop_, artikel.pANR) != i) {
+      // The first article of the number has been sent with its data already.
       form_.Note("Die Artikelnummer " + Quoted(artikel.pANR) +
                  " steht mehrfach in der Übertragung; es gelten die Angaben des ersten Artikels mit dieser Nummer.");
+      return true;
     }
     katid = SucheOderLegeanArtikel(artikel.pANR);
     return katid == 0;  // the first refused product ends the pass
@@ -206,6 +208,12 @@ int CatalogueUpload::SucheOderLegeanArtikel(const std::string& anr) {
   // Naming the picture again would make the shop fetch and store another copy.
   const TWPArtikel& row = WPAllArtikel->artikel[static_cast<std::size_t>(rowNumber)];
   const bool shown = !created && index != 0 && ShowsPicture(row, shop_.artikel[index]);
+  if (!created && index != 0 && Unchanged(shop_.artikel[index], row, Katid, !shown)) {
+    ++counts_.unchanged;
+    form_.Note("Artikel " + Quoted(anr) + " ist im Shop unverändert; nichts gesendet.");
+    return 0;
+  }
+  ++counts_.sent;
   ShopResult result;
   try {
     result = WooPutArtikel(access_, shop_, *WPAllKats, anr, id, shown, Katid);
@@ -232,7 +240,7 @@ int CatalogueUpload::DelUnnoetigeKats() {
     const auto result = WooDelKategorie(access_, shop_, row.name, ToInt(row.id, "Kategorie-Id"));
     if (!result) continue;
     if (result->Accepted()) {
-      ++cleanUp_.categories;
+      ++counts_.categories;
     } else {
       NoteRefusedDeletion("der Kategorie " + Quoted(row.name) + " (Id " + row.id + ")", result->refusal);
     }
@@ -248,7 +256,7 @@ int CatalogueUpload::DelUnnoetigeArtikel() {
     const auto result = WooDelArtikel(access_, shop_, row.pANR, ToInt(row.id, "Artikel-Id"));
     if (!result) continue;
     if (result->Accepted()) {
-      ++cleanUp_.products;
+      ++counts_.products;
       row.deleted = true;
     } else {
       NoteRefusedDeletion("des Artikels " + Quoted(row.pANR) + " (Id " + row.id + ")", result->refusal);
@@ -257,16 +265,33 @@ int CatalogueUpload::DelUnnoetigeArtikel() {
   return 0;
 }
 
+bool CatalogueUpload::Unchanged(const TShopartikel& artikel, const TWPArtikel& product, int Katid, bool withPicture) {
+  const bool picture = withPicture && !artikel.pic.empty();
+  const std::string categoryId = ArtikelKategorie(artikel, *WPAllKats, Katid);
+  if (!decimalSeparator_) {
+    // Only a number with a "," needs to know how the shop reads it.
+    const bool comma = (artikel.pPreis + artikel.aktionspreis + artikel.pgew + artikel.pppl + artikel.flwid).find(',') !=
+                       std::string::npos;
+    if (!comma) return ArtikelUnveraendert(artikel, product, categoryId, picture, '\0');
+    decimalSeparator_ = WooGetDezimaltrenner(access_, shop_);
+  }
+  return ArtikelUnveraendert(artikel, product, categoryId, picture, *decimalSeparator_);
+}
+
 void CatalogueUpload::NoteRefusedDeletion(const std::string& what, const std::string& refusal) {
   // The run goes on: an item left over does no harm to the upload.
-  ++cleanUp_.refused;
+  ++counts_.refused;
   form_.Note("Der Shop hat das Löschen " + what + " abgelehnt: " + refusal);
 }
 
 void CatalogueUpload::NoteSummary() {
+  if (counts_.sent + counts_.unchanged > 0) {
+    form_.Note("Artikel: " + std::to_string(counts_.sent) + " gesendet, " + std::to_string(counts_.unchanged) +
+               " unverändert.");
+  }
   if (!cleanedUp_) return;
-  form_.Note("Aufräumen: " + std::to_string(cleanUp_.categories) + " Kategorien und " +
-             std::to_string(cleanUp_.products) + " Artikel gelöscht, " + std::to_string(cleanUp_.refused) +
+  form_.Note("Aufräumen: " + std::to_string(counts_.categories) + " Kategorien und " +
+             std::to_string(counts_.products) + " Artikel gelöscht, " + std::to_string(counts_.refused) +
              " Löschungen vom Shop abgelehnt.");
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,10 @@ class CatalogueUpload {
   std::unique_ptr<TWPAllArtikel> WPAllArtikel = std::make_unique<TWPAllArtikel>();
 
  private:
-  // What the clean-up did, for the journal's last lines.
-  struct CleanUpCounts {
-    int categories = 0, products = 0, refused = 0;
+  // What the run did, for the journal's last lines.
+  struct Counts {
+    int categories = 0, products = 0, refused = 0;  // the clean-up's
+    int sent = 0, unchanged = 0;                      // the product pass's
   };
 
   BranchEnd RunPasses();
@@ -47,6 +49,8 @@ class CatalogueUpload {
   int AppendProduct(int id, const std::string& anr);
   // A product this run made for an article the shop then refused.
   void RemoveCreated(int row);
+  // Whether the shop's product already holds all the update would send.
+  bool Unchanged(const TShopartikel& artikel, const TWPArtikel& product, int Katid, bool withPicture);
   void NoteRefusedDeletion(const std::string& what, const std::string& refusal);
   void NoteSummary();
 
@@ -58,7 +62,8 @@ class CatalogueUpload {
   // Per article: the id the category pass got for its category.
   std::vector<int> Unterkatid;
   bool cleanedUp_ = false;
-  CleanUpCounts cleanUp_;
+  Counts counts_;
+  std::optional<char> decimalSeparator_;  // the shop's, asked for when first needed
 };
 
 }  // namespace brixolt

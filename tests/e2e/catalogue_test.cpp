@@ -79,7 +79,7 @@ TEST_F(CatalogueTest, NewCategoriesCostACreationAndAnUpdateWithTheExactBody) {
   const auto log = shop.Log();
   // The paths end in "/", which never reaches the wire.
   EXPECT_EQ(log.at(0).target, "/wp-json/wc/v3/products/categories?per_page=100");
-  EXPECT_EQ(log.at(1).target, "/wp-json/wc/v3/products?per_page=100&page=1&orderby=id&order=asc");
+  EXPECT_EQ(log.at(1).target, "/wp-json/wc/v3/products?per_page=100&page=1&orderby=id&order=asc&context=edit");
   std::vector<std::string> bodies;
   for (const auto& r : log) {
     if (r.target.starts_with("/wp-json/wc/v3/products/categories") && r.method != "GET") bodies.push_back(r.method + " " + r.body);
@@ -120,12 +120,11 @@ TEST_F(CatalogueTest, TextsOutsideAsciiTravelAsUtf8) {
   EXPECT_EQ(Category("Weißwein")["slug"], "wei%c3%9fwein");  // as the real shop makes it from the sent slug
 }
 
-TEST_F(CatalogueTest, AnUnchangedCategoryCostsNoRequest) {
+TEST_F(CatalogueTest, AnUnchangedCategoryAndProductCostNoRequest) {
   ASSERT_EQ(Upload({Wine("4711", "Frankreich", "Rotwein")}).exitCode, 0);
   shop.ClearLog();
   ASSERT_EQ(Upload({Wine("4711", "Frankreich", "Rotwein")}).exitCode, 0);
-  EXPECT_EQ(Writes(), (std::vector<std::string>{"PUT /wp-json/wc/v3/products/" +
-                                                std::to_string(ProductBySku("4711")["id"].get<long long>())}));
+  EXPECT_EQ(Writes(), std::vector<std::string>{});
 }
 
 TEST_F(CatalogueTest, ASharedSubCategoryMovesUnderTheSecondMainCategory) {
@@ -260,10 +259,10 @@ TEST_F(CatalogueTest, AProductPictureIsFetchedOnceAndNotOnEveryUpload) {
     const auto result = Upload({first, second});
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     EXPECT_EQ(Outcome(), "OK\r\n");
+    // Only the first upload names the pictures; later ones find nothing to change.
     const auto bodies = productBodies();
-    ASSERT_EQ(bodies.size(), 2u);
-    // Only the first upload names the pictures.
-    for (const auto& body : bodies) EXPECT_EQ(body.find("\"images\"") != std::string::npos, run == 1) << body;
+    ASSERT_EQ(bodies.size(), run == 1 ? 2u : 0u);
+    for (const auto& body : bodies) EXPECT_NE(body.find("\"images\""), std::string::npos) << body;
     // The shop stored each picture once more, under its next copy name.
     EXPECT_EQ(shop.Media().size(), library + 2);
     EXPECT_EQ(shownFile("4711"), "4711-1.jpg");
@@ -275,9 +274,8 @@ TEST_F(CatalogueTest, AProductPictureIsFetchedOnceAndNotOnEveryUpload) {
   first.picPath = small + ">2099-01-01 00:00:00";
   ASSERT_EQ(Upload({first, second}).exitCode, 0);
   const auto bodies = productBodies();
-  ASSERT_EQ(bodies.size(), 2u);
+  ASSERT_EQ(bodies.size(), 1u);
   EXPECT_NE(bodies[0].find("\"images\""), std::string::npos);
-  EXPECT_EQ(bodies[1].find("\"images\""), std::string::npos);
   EXPECT_EQ(shownFile("4711"), "4711-2.jpg");
 }
 
@@ -313,9 +311,10 @@ TEST_F(CatalogueTest, ANewProductTheShopRefusesIsDeletedAgain) {
        "ERROR Artikel \"N-17\": menu_order ist nicht vom Typ integer. (rest_invalid_param)\n"},
       {"featured", badFeatured, std::nullopt,
        "ERROR Artikel \"N-17\": featured ist nicht vom Typ boolean. (rest_invalid_param)\n"},
-      // The categories are in place by now: the second product PUT is N-17's.
+      // Categories and A-1 are in place and unchanged by now: the only
+      // product PUT is N-17's.
       {"database gone", Wine("N-17", "Frankreich", "Rotwein"),
-       testshop::FaultRule{"PUT", "/wp-json/wc/v3/products/", testshop::Fault::Html500(), 2},
+       testshop::FaultRule{"PUT", "/wp-json/wc/v3/products/", testshop::Fault::Html500(), 1},
        "Der Shop antwortet mit HTTP-Status 500"},
   };
   for (const auto& c : cases) {
@@ -356,7 +355,7 @@ TEST_F(CatalogueTest, OfTwoShopProductsWithOneNumberTheOlderStaysAndTheOtherGoes
                                                          "PUT /wp-json/wc/v3/products/42"}));
       EXPECT_NE(result.standardError.find("verschiebe doppelten Artikel 4711 (Id 41) in den Papierkorb"), std::string::npos);
     } else {
-      EXPECT_EQ(productWrites, (std::vector<std::string>{"PUT /wp-json/wc/v3/products/40", "PUT /wp-json/wc/v3/products/42"}));
+      EXPECT_EQ(productWrites, std::vector<std::string>{});  // nothing left to change
     }
     for (const auto& p : shop.Products()) EXPECT_EQ(p["status"], p["id"] == 41 ? "trash" : "publish") << p["id"];
   }
@@ -541,7 +540,7 @@ TEST_F(UnstableOrderCatalogueTest, ProductsOfTheSameSecondAreEachReadOnce) {
       EXPECT_TRUE(w.starts_with("PUT /wp-json/wc/v3/products/")) << w;
       ++productWrites;
     }
-    EXPECT_EQ(productWrites, 150);
+    EXPECT_EQ(productWrites, run == 1 ? 150 : 0);  // the second run finds each unchanged
     const Json products = shop.Products();
     EXPECT_EQ(products.size(), 150u);
     for (const auto& p : products) EXPECT_EQ(p["name"], "Wein " + p["sku"].get<std::string>());

@@ -126,9 +126,13 @@ std::optional<RestResponse> CheckNested(const RestRequest& request) {
 std::optional<RestResponse> ApplyFields(Product& p, const RestRequest& request, ShopContext& context,
                                         std::optional<std::string>& slugWish) {
   ShopState& state = context.state;
-  if (request.Param("name")) p.name = request.Text("name");
-  if (request.Param("description")) p.description = NormalizeEntities(request.Text("description"));
-  if (request.Param("short_description")) p.shortDescription = NormalizeEntities(request.Text("short_description"));
+  // WordPress drops single backslashes and makes bare ampersands entities;
+  // a title also loses the blanks at its ends.
+  if (request.Param("name")) p.name = NormalizeEntities(Trim(StripSlashes(request.Text("name"))));
+  if (request.Param("description")) p.description = NormalizeEntities(StripSlashes(request.Text("description")));
+  if (request.Param("short_description")) {
+    p.shortDescription = NormalizeEntities(StripSlashes(request.Text("short_description")));
+  }
   if (request.Param("status")) p.status = request.Text("status");
   if (request.Param("slug")) slugWish = request.Text("slug");
   if (request.Param("catalog_visibility")) p.catalogVisibility = request.Text("catalog_visibility");
@@ -310,11 +314,13 @@ RestResponse UpdateProduct(const RestRequest& request, ShopContext& context) {
   return SaveProduct(request, context, std::stoll(request.parts[0]));
 }
 
+View ViewOf(const RestRequest& request) { return request.Text("context") == "edit" ? View::Edit : View::Plain; }
+
 RestResponse GetProduct(const RestRequest& request, ShopContext& context) {
   const Product* product = context.state.FindProduct(std::stoll(request.parts[0]));
   if (product && !request.authenticated) return WcCannot(WcAction::View);
   if (!product) return InvalidProduct(404);
-  return Answer(200, *product, context, View::Plain);
+  return Answer(200, *product, context, ViewOf(request));
 }
 
 RestResponse DeleteProduct(const RestRequest& request, ShopContext& context) {
@@ -353,7 +359,7 @@ RestResponse ListProducts(const RestRequest& request, ShopContext& context) {
   response.body = Json::array();
   const auto first = static_cast<std::size_t>((paging.page - 1) * paging.perPage);
   for (std::size_t i = first; i < chosen.size() && i < first + static_cast<std::size_t>(paging.perPage); ++i) {
-    response.body.push_back(RenderProduct(*chosen[i], context, View::Plain, true));
+    response.body.push_back(RenderProduct(*chosen[i], context, ViewOf(request), true));
   }
   AddTotals(response, chosen.size(), paging.perPage);
   return response;
@@ -398,6 +404,9 @@ std::vector<ParamRule> ListRules() {
   auto rules = WithListOrderRules(PagingRules(), {"date", "modified", "id", "include", "title", "slug", "price",
                                                   "popularity", "rating", "menu_order"});
   rules.push_back(Rule("sku", ParamRule::Type::String));
+  ParamRule context = Rule("context", ParamRule::Type::String);
+  context.choices = {"view", "edit"};
+  rules.push_back(context);
   return rules;
 }
 
@@ -558,7 +567,9 @@ Product ProductFromSeed(const Json& seed, const ShopContext& context) {
 void AddProductRoutes(Router& router) {
   router.Add("GET", R"(/wc/v3/products)", ListRules(), ListProducts);
   router.Add("POST", R"(/wc/v3/products)", WriteRules(), CreateProduct);
-  router.Add("GET", R"(/wc/v3/products/(\d+))", {}, GetProduct);
+  ParamRule context = Rule("context", ParamRule::Type::String);
+  context.choices = {"view", "edit"};
+  router.Add("GET", R"(/wc/v3/products/(\d+))", {context}, GetProduct);
   router.Add("POST,PUT,PATCH", R"(/wc/v3/products/(\d+))", WriteRules(), UpdateProduct);
   router.Add("DELETE", R"(/wc/v3/products/(\d+))", {Rule("force", ParamRule::Type::Boolean)}, DeleteProduct);
 }

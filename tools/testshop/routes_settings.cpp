@@ -1,4 +1,6 @@
-// /wc/v3/settings/email/woocommerce_email_footer_text: read and set.
+// /wc/v3/settings/email/woocommerce_email_footer_text: read and set;
+// /wc/v3/settings/general/woocommerce_price_decimal_sep: read (the German
+// shop's ",", which is how it reads the prices it is sent).
 #include "testshop/resources.h"
 #include "testshop/router.h"
 #include "testshop/testshop.h"
@@ -27,21 +29,43 @@ Json RenderFooter(const ShopContext& context) {
   return out;
 }
 
-std::optional<RestResponse> Unknown(const RestRequest& request) {
-  if (ToLowerAscii(request.parts[0]) != "email") {
+const char* const kDecimalSeparator = "woocommerce_price_decimal_sep";
+
+Json RenderDecimalSeparator(const ShopContext& context) {
+  const std::string help = "Hiermit wird das Dezimaltrennzeichen der angezeigten Preise gesetzt.";
+  Json out = Json::object();
+  out["id"] = kDecimalSeparator;
+  out["label"] = "Dezimal-Trennzeichen";
+  out["description"] = help;
+  out["type"] = "text";
+  out["default"] = ".";
+  out["tip"] = help;
+  out["value"] = ",";
+  out["group_id"] = "general";
+  out["_links"] = Links({{"self", context.WcUrl(std::string("/settings/general/") + kDecimalSeparator)},
+                         {"collection", context.WcUrl("/settings/general")}});
+  return out;
+}
+
+std::optional<RestResponse> Unknown(const RestRequest& request, const char* group, const char* setting) {
+  if (ToLowerAscii(request.parts[0]) != group) {
     return RestError(404, "rest_setting_setting_group_invalid", "Ung\xC3\xBCltige Einstellungsgruppe.");
   }
-  if (request.parts.size() > 1 && request.parts[1] != kFooter) {
+  if (request.parts.size() > 1 && request.parts[1] != setting) {
     return RestError(404, "rest_setting_setting_invalid", "Ung\xC3\xBCltige Einstellung.");
   }
   return std::nullopt;
 }
 
+std::optional<RestResponse> Unknown(const RestRequest& request) { return Unknown(request, "email", kFooter); }
+
 RestResponse GetSetting(const RestRequest& request, ShopContext& context) {
   if (!request.authenticated) return WcCannot(WcAction::List);
-  if (auto problem = Unknown(request)) return *problem;
+  const bool general = ToLowerAscii(request.parts[0]) == "general";
+  if (auto problem = general ? Unknown(request, "general", kDecimalSeparator) : Unknown(request)) return *problem;
+  const Json setting = general ? RenderDecimalSeparator(context) : RenderFooter(context);
   RestResponse response;
-  response.body = request.parts.size() > 1 ? RenderFooter(context) : Json::array({RenderFooter(context)});
+  response.body = request.parts.size() > 1 ? setting : Json::array({setting});
   return response;
 }
 

@@ -80,8 +80,10 @@ void JsonToArtikel(const platform::JsonValue& object, TWPAllArtikel& WPAllArtike
   }
   if (const platform::JsonValue* categories = object.Find("categories");
       categories != nullptr && categories->IsArray()) {
+    a.categoryIds.clear();
     for (const platform::JsonValue& category : categories->elements()) {
       a.pKat = platform::MemberTextOf(category, "id");
+      a.categoryIds.push_back(a.pKat);
       TWPKategorie found;
       int foundRow = 0;
       if (!SucheKatId(a.pKat, WPAllKats, found, foundRow)) continue;
@@ -137,6 +139,9 @@ void WooGetArtikel(ShopAccess& access, const TShopGes& ShopGes, TWPAllArtikel& W
   // differently from page to page.
   frame.AddParameter("orderby", "id");
   frame.AddParameter("order", "asc");
+  // Descriptions as stored, not as the shop shows them on its pages: an
+  // update that would change nothing is found out by comparing with them.
+  frame.AddParameter("context", "edit");
   frame.SetMethod(Method::GET);
   const RestAnswer answer = frame.Execute();
   const platform::JsonValue& list = platform::ExpectArray(answer.Json(), answer.Json());

@@ -34,6 +34,7 @@ struct TWPArtikel {
   std::string pic, flwid, HKPOS, pHKat, pKat, pppl, RPOS, stock_status;
   // name and date_modified of the image whose src is `pic`
   std::string pic_name, pic_date_modified;
+  std::vector<std::string> categoryIds;  // every category, in the shop's order
 };
 
 struct TWPAllArtikel {
@@ -44,8 +45,9 @@ struct TWPAllArtikel {
 // Every category, page after page: 0, or -1 when the shop refused a page.
 // More than kMaxListPages full pages throw.
 int WooGetKategorien(ShopAccess& access, const TShopGes& ShopGes, TWPAllKats& WPAllKats);
-// One page of 100 in id order; does nothing unless every earlier page was
-// full. A page beyond kMaxListPages that still holds products throws.
+// One page of 100 in id order, the values as the shop stores them (edit
+// context); does nothing unless every earlier page was full. A page beyond
+// kMaxListPages that still holds products throws.
 void WooGetArtikel(ShopAccess& access, const TShopGes& ShopGes, TWPAllArtikel& WPAllArtikel,
                    const TWPAllKats& WPAllKats, int page);
 

@@ -3,6 +3,8 @@
 #include "brixolt/woocommerce/convert.h"
 #include "brixolt/woocommerce/numbers.h"
 #include "brixolt/woocommerce/response_check.h"
+#include "brixolt/woocommerce/stored_forms.h"
+#include "platform/text.h"
 
 namespace brixolt {
 namespace {
@@ -10,6 +12,20 @@ namespace {
 const TShopartikel kNoArticle{};
 
 std::string Line(const std::string& name, const std::string& value) { return JsonFeld(name, value) + ",\r\n"; }
+
+// Pieces 1 to 3: the number, the name and the empty slug.
+std::string Head(const TShopartikel& a) {
+  return Line("sku", a.pANR) + Line("name", QuoteToApos(a.pname)) + "\"slug\": \"\",\r\n";
+}
+
+// What the shop decodes of a value JsonFeld sends.
+std::string Sent(const std::string& value) { return platform::ReplaceAll(value, "'", ""); }
+
+template <typename Rule>
+bool Holds(const std::string& stored, const std::string& value, Rule rule) {
+  const std::optional<std::string> expected = rule(Sent(value));
+  return expected && *expected == stored;
+}
 
 }  // namespace
 
@@ -20,12 +36,24 @@ int SucheShopartikel(const TShopGes& ShopGes, const std::string& anr) {
   return 0;
 }
 
+std::string Lagerstatus(const TShopartikel& a) {
+  const std::string head = Head(a);
+  const bool soldOut = head.find("AUSVERKAUFT") != std::string::npos ||
+                       head.find("VERGRIFFEN") != std::string::npos ||
+                       head.find("AUSGETRUNKEN") != std::string::npos;
+  return soldOut ? "outofstock" : "instock";
+}
+
+std::string ArtikelKategorie(const TShopartikel& a, const TWPAllKats& WPAllKats, int Katid) {
+  TWPKategorie category;
+  int row = 0;
+  if (!SucheKatName(a.pKat, WPAllKats, category, row) && Katid != 0) category.id = std::to_string(Katid);
+  return category.id;
+}
+
 std::string ArtikelBody(const TShopartikel& a, const TWPAllKats& WPAllKats, bool ohneBild, int Katid) {
-  std::string inner = Line("sku", a.pANR) + Line("name", QuoteToApos(a.pname)) + "\"slug\": \"\",\r\n";
-  const bool soldOut = inner.find("AUSVERKAUFT") != std::string::npos ||
-                       inner.find("VERGRIFFEN") != std::string::npos ||
-                       inner.find("AUSGETRUNKEN") != std::string::npos;
-  inner += soldOut ? "\"stock_status\": \"outofstock\",\r\n" : "\"stock_status\": \"instock\",\r\n";
+  std::string inner = Head(a);
+  inner += "\"stock_status\": \"" + Lagerstatus(a) + "\",\r\n";
   inner += JsonFeld("description", QuoteToApos(a.pbesch)) + ",\r\n\r\n";
   inner += Line("short_description", QuoteToApos(a.pKbesch));
   inner += Line("weight", a.pgew);
@@ -38,13 +66,11 @@ std::string ArtikelBody(const TShopartikel& a, const TWPAllKats& WPAllKats, bool
   if (!ohneBild && !a.pic.empty()) {
     inner += "  \"images\":   [   {  " + JsonFeld("src", a.pic) + "    }   ]  ,";
   }
-  TWPKategorie category;
-  int row = 0;
-  if (!SucheKatName(a.pKat, WPAllKats, category, row) && Katid != 0) category.id = std::to_string(Katid);
-  if (category.id.empty() && ShopTermName(a.pKat).empty()) {
+  const std::string categoryId = ArtikelKategorie(a, WPAllKats, Katid);
+  if (categoryId.empty() && ShopTermName(a.pKat).empty()) {
     inner += "  \"categories\":   [ ]  ,\r\n";
   } else {
-    inner += "  \"categories\":   [ {\"id\" : " + category.id + "}]  ,\r\n";
+    inner += "  \"categories\":   [ {\"id\" : " + categoryId + "}]  ,\r\n";
   }
   inner += " \"dimensions\": { " + JsonFeld("height", a.pppl) + "," + JsonFeld("width", a.flwid) + "   } ";
   return " {" + inner + " } ";
@@ -105,6 +131,36 @@ ShopResult WooArtikelInPapierkorb(ShopAccess& access, const TShopGes& ShopGes, i
   frame.SetResource("/products/" + std::to_string(id));
   frame.SetMethod(Method::DELETE);
   return ResultOf(frame.Execute());
+}
+
+bool ArtikelUnveraendert(const TShopartikel& a, const TWPArtikel& p, const std::string& categoryId, bool withPicture,
+                         char decimalSeparator) {
+  if (withPicture || categoryId.empty() || p.categoryIds != std::vector<std::string>{categoryId}) return false;
+  const auto text = [](bool isName) { return [isName](std::string_view sent) { return StoredText(sent, isName); }; };
+  const auto decimal = [decimalSeparator](std::string_view sent) { return StoredDecimal(sent, decimalSeparator); };
+  return p.pANR == Sent(a.pANR) && p.stock_status == Lagerstatus(a) &&
+         Holds(p.pname, QuoteToApos(a.pname), text(true)) && Holds(p.pbesch, QuoteToApos(a.pbesch), text(false)) &&
+         Holds(p.pKbesch, QuoteToApos(a.pKbesch), text(false)) && Holds(p.pgew, a.pgew, decimal) &&
+         Holds(p.Hervorheben, a.Hervorheben, StoredFlag) && Holds(p.pPreis, a.pPreis, decimal) &&
+         Holds(p.aktionspreis, a.aktionspreis, decimal) &&
+         Holds(p.RPOS, a.RPOS.empty() ? std::string("0") : a.RPOS, StoredInteger) &&
+         Holds(p.aktionVon, a.aktionVon, StoredDate) && Holds(p.AktionBis, AktionsEnde(a.AktionBis), StoredDate) &&
+         Holds(p.pppl, a.pppl, decimal) && Holds(p.flwid, a.flwid, decimal);
+}
+
+char WooGetDezimaltrenner(ShopAccess& access, const TShopGes& ShopGes) {
+  RestFrame frame(access, ShopGes);
+  frame.SetResource("/settings/general/woocommerce_price_decimal_sep");
+  frame.SetMethod(Method::GET);
+  try {
+    const RestAnswer answer = frame.Execute();
+    const std::string value = answer.json ? platform::MemberTextOf(*answer.json, "value") : std::string();
+    return answer.status == 200 && value.size() == 1 ? value[0] : '\0';
+  } catch (const AnswerTooLarge&) {
+    throw;
+  } catch (const std::exception&) {
+    return '\0';  // not known: every price with a "," is sent
+  }
 }
 
 std::string AktionsEnde(const std::string& AktionBis) {

@@ -30,6 +30,23 @@ ShopResult WooArtikelInPapierkorb(ShopAccess& access, const TShopGes& ShopGes, i
 // its default category.
 std::string ArtikelBody(const TShopartikel& artikel, const TWPAllKats& WPAllKats, bool ohneBild, int Katid = 0);
 
+// The id of the category the body names: the first table row named pKat,
+// else Katid; empty when it names none.
+std::string ArtikelKategorie(const TShopartikel& artikel, const TWPAllKats& WPAllKats, int Katid);
+// "outofstock" when the number or the name says the wine is sold out.
+std::string Lagerstatus(const TShopartikel& artikel);
+
+// True only when the shop's product, as it stores it, already holds every
+// value the update would send: an update that changes nothing is left out.
+// `categoryId` is the one the body names, `withPicture` whether it names
+// the picture (the shop would fetch and store it anew). The slug is not
+// compared: the body asks the shop to make it from the name, which is the
+// same. `decimalSeparator` is the shop's, 0 when not known.
+bool ArtikelUnveraendert(const TShopartikel& artikel, const TWPArtikel& product, const std::string& categoryId,
+                         bool withPicture, char decimalSeparator);
+// The shop's decimal separator for prices, or 0 when it does not say.
+char WooGetDezimaltrenner(ShopAccess& access, const TShopGes& ShopGes);
+
 // The last day of an offer lasts until its end: a date without a time
 // becomes that day's 23:59:59. Anything else goes as it is.
 std::string AktionsEnde(const std::string& AktionBis);
