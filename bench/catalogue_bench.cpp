@@ -149,12 +149,11 @@ struct Expected {
 
 // What the upload's rules give for this shop and job.
 std::vector<Expected> ExpectedRequests() {
-  const int pages = std::min(5, kProducts / 100 + 1);  // pages are read while every earlier one was full, at most 5
+  const int pages = kProducts / 100 + 1;  // pages are read while every earlier one was full
   const int staleSubs = kShopSubs - kKeptSubs;
   return {
-      {"GET /products/categories", 1, "one page of 100: every category of the shop"},
-      {"GET /products", pages,
-       "pages 1-5 of 100 are all full; a sixth would be read by the rule, but the reader stops at page 5"},
+      {"GET /products/categories", 2, "a full page of 100, so a second one, empty: every category of the shop"},
+      {"GET /products", pages, "pages 1-5 of 100 are all full, so a sixth, empty"},
       {"DELETE /products/categories/{id}", staleSubs,
        "the 9 sub-categories no article names; \"Unkategorisiert\" and named ones are skipped"},
       {"DELETE /products/{id}", kProducts - (kArticles - kNewProducts),
@@ -164,7 +163,7 @@ std::vector<Expected> ExpectedRequests() {
        "10 new ones after their creation, 5 sub-categories and 1 main category with a new position; "
        "the other 84 used categories are unchanged and cost nothing"},
       {"POST /products", kNewProducts, "the 20 articles without a product"},
-      {"PUT /products/{id}", kArticles, "every article once, with the full body"},
+      {"PUT /products/{id}", kArticles, "every article once, with the full body: each one differs from the shop's"},
   };
 }
 

@@ -4,11 +4,16 @@
 // wall times, outcomes and what the shop holds afterwards; the requests of
 // a run are counted in the web server's log (REALSHOP_REQUEST_LOG).
 //
-//   realshop_bench [product-pictures|camera|batch|cleaned-names|server-error] ...   (default: all)
+//   realshop_bench [product-pictures|camera|batch|cleaned-names|server-error|reupload] ...   (default: all)
+//
+// REALSHOP_BRIXOLT names another build of brixolt to measure (an older one,
+// to compare); REALSHOP_SNAPSHOT_DIR, when set, receives what the shop's
+// products hold after each run of "reupload", to compare two builds.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -60,7 +65,52 @@ LogCount ReadLog() {
   return count;
 }
 
+// The requests of the newest journal in the folder, by method and kind of
+// path ("PUT /products/{id}"), as "kind count, ...".
+std::string RequestKinds(const testsupport::TempFolder& folder) {
+  std::string newest;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.File("brixolt"), error)) {
+    newest = std::max(newest, entry.path().string());
+  }
+  std::map<std::string, int> kinds;
+  std::ifstream journal(newest);
+  for (std::string line; std::getline(journal, line);) {
+    // "09:15:02.123  GET /wp-json/wc/v3/products?per_page=100  200 OK, ..."
+    const std::size_t at = line.find("  ");
+    if (at == std::string::npos) continue;
+    const std::string exchange = line.substr(at + 2, line.find("  ", at + 2) - at - 2);
+    const std::size_t blank = exchange.find(' ');
+    if (blank == std::string::npos || exchange.find("/wp-json/") != blank + 1) continue;
+    std::string path = exchange.substr(blank + 1);
+    path = path.substr(0, path.find('?'));
+    for (const char* base : {"/wp-json/wc/v3", "/wp-json/wp/v2"}) {
+      if (path.starts_with(base)) path.erase(0, std::string(base).size());
+    }
+    std::string kind = exchange.substr(0, blank) + " ";
+    std::size_t start = 0;
+    while (start < path.size()) {
+      const std::size_t slash = path.find('/', start + 1);
+      const std::string segment = path.substr(start + 1, slash == std::string::npos ? std::string::npos : slash - start - 1);
+      const bool number = !segment.empty() && segment.find_first_not_of("0123456789") == std::string::npos;
+      if (!segment.empty()) kind += "/" + (number ? std::string("{id}") : segment);
+      if (slash == std::string::npos) break;
+      start = slash;
+    }
+    if (kind.ends_with("/")) kind.pop_back();
+    ++kinds[kind];
+  }
+  std::string text;
+  int total = 0;
+  for (const auto& [kind, count] : kinds) {
+    text += (text.empty() ? "" : ", ") + kind + " " + std::to_string(count);
+    total += count;
+  }
+  return std::to_string(total) + " (" + text + ")";
+}
+
 struct Run {
+  std::string kinds;  // the requests, from brixolt's journal
   double seconds = 0;
   int exitCode = -1;
   std::string outcome;  // "(none)" when no outcome file was written
@@ -75,8 +125,12 @@ Run Brixolt(const testsupport::TempFolder& folder, const std::string& jobName, c
   const std::string fileName = jobName == "artikel|||.txt" ? "artikel1.txt" : jobName;
   testsupport::WriteAll(folder.File(fileName), std::string(jobwriter::kUtf8Bom) +
                                                    jobwriter::KeyLinesText({host, user, pw, what, outcome}) + rest);
-  testsupport::ProgramRun program{testsupport::BinaryPath("brixolt"), {"-fn:=" + folder.File(jobName)}};
+  const char* other = std::getenv("REALSHOP_BRIXOLT");
+  testsupport::ProgramRun program{other != nullptr && *other != '\0' ? other : testsupport::BinaryPath("brixolt"),
+                                  {"-fn:=" + folder.File(jobName)}};
   program.timeout = std::chrono::minutes(40);
+  // The journal tells the requests by kind.
+  program.environment = {{testsupport::kStateVariable, folder.path()}};
   const LogCount before = ReadLog();
   const auto start = std::chrono::steady_clock::now();
   const auto result = testsupport::Run(program);
@@ -88,6 +142,7 @@ Run Brixolt(const testsupport::TempFolder& folder, const std::string& jobName, c
   std::string err = result.standardError;
   while (!err.empty() && err.back() == '\n') err.pop_back();
   run.lastLine = err.substr(err.rfind('\n') == std::string::npos ? 0 : err.rfind('\n') + 1);
+  run.kinds = RequestKinds(folder);
   if (before.connections >= 0) {
     const LogCount after = ReadLog();
     run.requests = {after.connections - before.connections, after.fileRequests - before.fileRequests};
@@ -109,6 +164,7 @@ void Print(const char* label, const Run& run) {
   std::printf("  %-10s %7.1f s  exit %d  outcome %-6s  requests %ld (of them files/cron %ld)  last status: %s\n",
               label, run.seconds, run.exitCode, run.outcome.c_str(), run.requests.connections,
               run.requests.fileRequests, run.lastLine.c_str());
+  std::printf("             brixolt's requests: %s\n", run.kinds.c_str());
 }
 
 // Puts the shop's catalogue and media library back to what it held before.
@@ -293,6 +349,93 @@ void ServerError() {
   before.CleanUp();
 }
 
+// 500 articles as Korvanel writes them (decimal commas, HTML, offers), 20
+// with a picture the shop holds: first upload, the same again, 10 prices
+// changed in the job, 10 products edited in the shop.
+void Reupload() {
+  std::printf("reupload: 500 articles (20 with a picture): first upload, unchanged, 10 prices changed in the job, "
+              "10 products edited in the shop\n");
+  const Snapshot before;
+  testsupport::TempFolder folder;
+  std::vector<std::string> pictures;
+  for (int i = 1; i <= 20; ++i) {
+    const Answer media = Wp().Upload("/media", Numbered("rsre-", i) + ".jpg", testsupport::MakeJpeg({64, 48, 90}),
+                                     "image/jpeg");
+    if (media.status != 201) {
+      std::printf("  upload refused: %ld %s\n", media.status, media.body.substr(0, 200).c_str());
+      before.CleanUp();
+      return;
+    }
+    pictures.push_back(media.json().at("source_url").get<std::string>());
+  }
+  std::vector<Article> articles;
+  for (int i = 1; i <= 500; ++i) {
+    Article a;
+    a.pANR = Numbered("RSR-", i);
+    a.pname = "Sp\xC3\xA4tburgunder \"Nr. " + std::to_string(i) + "\" & Co";
+    a.pbesch = "<p>Kr\xC3\xA4" "ftig &amp; rund.<br />Zu Wild &ndash; und K\xC3\xA4se.</p>";
+    a.pKbesch = "0,75 l";
+    a.pgew = "0,75";
+    a.Hervorheben = i % 25 == 0 ? "true" : "false";
+    a.pPreis = std::to_string(8 + i % 40) + ",90";
+    if (i % 7 == 0) {
+      a.aktionspreis = std::to_string(6 + i % 5) + ",50";
+      a.aktionVon = "2026-12-01";
+      a.AktionBis = "2027-01-31";
+    }
+    a.flwid = "8";
+    a.pppl = "30,5";
+    a.pHKat = Numbered("RSR-Land ", i % 10 + 1);
+    a.pKat = Numbered("RSR-Rebsorte ", i % 40 + 1);
+    a.HKPOS = std::to_string(i % 10 + 1);
+    a.KPOS = std::to_string(i % 40 + 1);
+    a.RPOS = std::to_string(i);
+    if (i <= 20) {
+      a.pic = pictures[static_cast<std::size_t>(i - 1)];
+      a.picPath = folder.File(Numbered("rsre-", i) + ".jpg") + ">2019-05-03 14:22:10";
+    }
+    articles.push_back(a);
+  }
+  const char* snapshots = std::getenv("REALSHOP_SNAPSHOT_DIR");
+  const auto snapshot = [snapshots](int run) {
+    if (snapshots == nullptr || *snapshots == '\0') return;
+    Json bySku = Json::object();
+    for (const auto& p : Wc().All("/products", "status=any&context=edit")) {
+      Json kept = Json::object();
+      for (const char* member : {"name", "slug", "status", "featured", "description", "short_description", "regular_price",
+                                 "sale_price", "date_on_sale_from", "date_on_sale_to", "weight", "dimensions",
+                                 "menu_order", "stock_status"}) {
+        kept[member] = p.at(member);
+      }
+      for (const auto& c : p.at("categories")) kept["categories"].push_back(c.at("name"));
+      kept["images"] = p.at("images").size();
+      bySku[p.value("sku", "")] = kept;
+    }
+    std::ofstream(std::string(snapshots) + "/run" + std::to_string(run) + ".json") << bySku.dump(1);
+  };
+  const char* labels[] = {"first", "unchanged", "10 prices", "10 edited"};
+  for (int run = 1; run <= 4; ++run) {
+    if (run == 3) {
+      for (int i = 0; i < 10; ++i) articles[static_cast<std::size_t>(i * 37)].pPreis = "77,70";
+    }
+    if (run == 4) {
+      int edited = 0;
+      for (const auto& p : Wc().All("/products", "status=any")) {
+        if (edited == 10) break;
+        const Json change = edited % 3 == 0   ? Json{{"regular_price", "99.00"}}
+                            : edited % 3 == 1 ? Json{{"name", "Anders"}}
+                                              : Json{{"description", "Anders."}};
+        Wc().Put("/products/" + std::to_string(p.at("id").get<long long>()), change);
+        ++edited;
+      }
+    }
+    const Run result = Catalogue(folder, articles);
+    Print(labels[run - 1], result);
+    snapshot(run);
+  }
+  before.CleanUp();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -307,7 +450,8 @@ int main(int argc, char** argv) {
                                                    {"camera", Camera},
                                                    {"batch", Batch},
                                                    {"cleaned-names", CleanedNames},
-                                                   {"server-error", ServerError}};
+                                                   {"server-error", ServerError},
+                                                   {"reupload", Reupload}};
   std::vector<std::string> wanted(argv + 1, argv + argc);
   if (wanted.empty()) wanted = {"product-pictures", "camera", "batch", "cleaned-names", "server-error"};
   double load[3] = {0, 0, 0};
