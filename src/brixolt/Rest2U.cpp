@@ -119,6 +119,18 @@ void TForm17::GetShopartikel(int i) { ReadArticle(i, MemoArr, ShopGes); }
 
 std::string TForm17::CommandHead() const { return platform::Utf16Left(ecmd, 15); }
 
+bool TForm17::IsCommand(const std::string& command) const {
+  const std::string head = platform::Utf16Left(command, 15);
+  for (const std::string_view whole : {"TVMAIL", "SetEinstellungen", "GetBestellungen"}) {
+    if (command == whole) return true;
+  }
+  for (const std::string_view byHead :
+       {"SetBestellungen", "SetAGB", "SetVERS", "SetDATS", "PRODAnl", "PICSUpl", "PICSUplALL", "PICSDelALL"}) {
+    if (head == byHead) return true;
+  }
+  return false;
+}
+
 bool TForm17::RefuseIncompleteTextBlock() {
   if (missingMarker_.empty()) return false;
   // Without both markers the block would be the whole file, secret included.
@@ -159,6 +171,11 @@ JobEnd TForm17::RunBefehl() {
     if (head == pictures && !RefuseIncompleteTextBlock()) {
       if (const BranchEnd end = RunPictureCommand(*this, pictures)) return *end;
     }
+  }
+  if (!IsCommand(command)) {
+    // Korvanel reads "OK" as it always did; whoever reads the journal learns why nothing happened.
+    Note("Kein Befehl erkannt: \xE2\x80\x9E" + command +
+         "\xE2\x80\x9C; es wurde nichts gesendet (Groß- und Kleinschreibung zählt).");
   }
   return FinalBlock();
 }

@@ -78,6 +78,8 @@ class TForm17 : public PictureSurface {
   JobEnd RunJob();
   JobEnd FinalBlock();
   std::string CommandHead() const;
+  // Whether a row of the command table matches.
+  bool IsCommand(const std::string& command) const;
   bool RefuseIncompleteTextBlock();
 
   brixolt::Window& window_;

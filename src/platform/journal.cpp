@@ -108,16 +108,19 @@ std::string JournalFileName(Clock::time_point start, std::string_view command) {
   return name + (tail.empty() ? "ohne_Befehl" : tail) + ".txt";
 }
 
-int PruneJournals(const std::string& folder, int keep) {
+int PruneJournals(const std::string& folder, int keep, Clock::time_point since) {
   std::vector<std::string> journals;
   for (std::string& name : FileNamesIn(folder)) {
     if (IsJournalName(name)) journals.push_back(std::move(name));
   }
   if (static_cast<int>(journals.size()) <= keep) return 0;
-  // The names begin with the start time: the newest sort last.
+  // The names begin with the start time: the newest sort last, and a name
+  // before the stamp of `since` started before it.
   std::sort(journals.begin(), journals.end());
+  const std::string sinceStamp = JournalFileName(since, "");
   int deleted = 0;
   for (std::size_t i = 0; i + static_cast<std::size_t>(keep) < journals.size(); ++i) {
+    if (journals[i].compare(0, kStampShape.size(), sinceStamp, 0, kStampShape.size()) >= 0) break;
     if (RemoveFile(JoinPath(folder, journals[i]))) ++deleted;
   }
   return deleted;
@@ -152,7 +155,7 @@ Journal::Journal(std::string folder, std::string_view program, std::string_view 
       folder_.clear();
       return;
     }
-    PruneJournals(folder_, kKeptRuns - 1);
+    PruneJournals(folder_, kKeptRuns - 1, start_ - std::chrono::hours(24 * kKeptDays));
     Emit(std::string(program) + " " + std::string(version));
     Emit("Beginn:  " + LocalTimeText(start_));
   } catch (const std::exception&) {

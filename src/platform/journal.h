@@ -15,9 +15,11 @@ namespace platform {
 class Journal {
  public:
   static constexpr int kKeptRuns = 50;
+  static constexpr int kKeptDays = 30;
 
-  // An empty folder: no journal. Older journals beyond the newest
-  // kKeptRuns - 1 are deleted now, so that this run's makes kKeptRuns.
+  // An empty folder: no journal. Journals older than kKeptDays days are
+  // deleted now, but never one of the newest kKeptRuns - 1, so that with
+  // this run's at least kKeptRuns stay.
   // `unnamed` names the file of a run that never named its command.
   Journal(std::string folder, std::string_view program, std::string_view version,
           std::string_view unnamed = "ohne_Befehl");
@@ -68,9 +70,10 @@ std::string LocalTimeText(std::chrono::system_clock::time_point when);
 // "2026-12-13_091502_PRODAnl.txt"; characters a file name may not hold
 // become "_".
 std::string JournalFileName(std::chrono::system_clock::time_point start, std::string_view command);
-// Deletes the journals (by their name's shape) of the folder but the
-// `keep` newest. Returns how many it deleted.
-int PruneJournals(const std::string& folder, int keep);
+// Deletes the journals (by their name's shape) of the folder that started
+// before `since` (local time), but never one of the `keep` newest. Returns
+// how many it deleted.
+int PruneJournals(const std::string& folder, int keep, std::chrono::system_clock::time_point since);
 // A text for the journal: valid UTF-8, no control characters.
 std::string Printable(std::string_view text);
 

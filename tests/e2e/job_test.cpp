@@ -28,12 +28,20 @@ class JobTest : public ::testing::Test {
   }
 };
 
-TEST_F(JobTest, UnknownOrEmptyCommandEndsWithOk) {
-  for (const std::string what : {"", "Unbekannt"}) {
-    const auto result = Brixolt({"-fn:=" + WriteJob("auftrag.txt", what)});
+// Korvanel reads "OK" as it always did; the journal says that no command
+// matched, so that "getbestellungen" in the wrong case is found.
+TEST_F(JobTest, UnknownOrEmptyCommandEndsWithOkAndTheJournalSaysSo) {
+  for (const std::string what : {"", "getbestellungen"}) {
+    std::filesystem::remove_all(folder.File("brixolt"));
+    testsupport::ProgramRun run{testsupport::BinaryPath("brixolt"), {"-fn:=" + WriteJob("auftrag.txt", what)}};
+    run.environment = {{testsupport::kStateVariable, folder.path()}};
+    const auto result = testsupport::Run(run);
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
     EXPECT_EQ(ReadAll(outcome), "OK\r\n");
     EXPECT_NE(result.standardError.find("fertig\n"), std::string::npos);
+    const auto journal = std::filesystem::directory_iterator(folder.File("brixolt"))->path().string();
+    EXPECT_NE(ReadAll(journal).value_or("").find("Hinweis: Kein Befehl erkannt: \xE2\x80\x9E" + what + "\xE2\x80\x9C"),
+              std::string::npos);
   }
 }
 
@@ -59,6 +67,8 @@ TEST_F(JobTest, UnusableArgumentsDoNothingAndLeaveTheWindowOpen) {
     const auto result = Brixolt(arguments);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_FALSE(ReadAll(outcome).has_value());
+    // One line says how Brixolt is called.
+    EXPECT_EQ(result.standardError.rfind("Aufruf: brixolt \"-fn:=AUFTRAGSDATEI\"", 0), 0u) << result.standardError;
   }
 }
 

@@ -88,6 +88,28 @@ TEST(Journal, NeverShowsAHiddenTextAndKeepsEachLineOneLine) {
   EXPECT_THAT(text, HasSubstr("  Antwort:\r\n      <html>\r\n      ***\r\n      </html>\r\n"));
 }
 
+// After a busy morning yesterday's runs are still there: every journal of
+// the last 30 days stays, and at least the 50 newest.
+TEST(Journal, KeepsThirtyDaysAndAtLeastTheFiftyNewestRuns) {
+  testsupport::TempFolder folder;
+  const auto now = std::chrono::system_clock::now();
+  const auto yesterday = now - std::chrono::hours(24), longAgo = now - std::chrono::hours(24 * 31);
+  for (int i = 0; i < 70; ++i) {
+    testsupport::WriteAll(folder.File(platform::JournalFileName(yesterday + std::chrono::seconds(i), "PRODAnl")), "gestern");
+  }
+  for (int i = 0; i < 5; ++i) {
+    testsupport::WriteAll(folder.File(platform::JournalFileName(longAgo + std::chrono::seconds(i), "PICSUpl")), "alt");
+  }
+  {
+    platform::Journal journal(folder.path(), "Brixolt", "1.0.0");
+    journal.NameAfter("TVMAIL");
+    journal.End(0);
+  }
+  const auto names = Names(folder.path());
+  EXPECT_EQ(names.size(), 71u);  // yesterday's 70 and this run's
+  for (const auto& name : names) EXPECT_THAT(name, Not(HasSubstr("PICSUpl")));
+}
+
 TEST(Journal, KeepsTheFiftyNewestRunsAndNothingElseOfTheFolderIsTouched) {
   testsupport::TempFolder folder;
   for (int i = 0; i < 60; ++i) {
