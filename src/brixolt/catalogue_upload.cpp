@@ -174,6 +174,8 @@ void CatalogueUpload::RemoveCreated(int rowNumber) {
   try {
     const ShopResult removed = WooDelNeuenArtikel(access_, shop_, ToInt(row.id, "Artikel-Id"));
     if (!removed.Accepted()) problem = removed.refusal;
+  } catch (const AnswerTooLarge&) {
+    throw;
   } catch (const std::exception& error) {
     problem = error.what();  // the shop's first refusal is what the merchant must see
   }
@@ -220,6 +222,8 @@ int CatalogueUpload::SucheOderLegeanArtikel(const std::string& anr) {
     if (result.verdict == ShopResult::Verdict::RefusedForPicture && !shown) {
       result = WooPutArtikel(access_, shop_, *WPAllKats, anr, id, true, Katid);
     }
+  } catch (const AnswerTooLarge&) {
+    throw;  // nothing more is sent after an answer without end
   } catch (const std::exception&) {
     // A product named after its number, without price or category, must
     // not stay in the shop.
