@@ -211,7 +211,8 @@ TEST_F(CatalogueOnRealShop, AShopOfFullSizeIsReadToItsEnd) {
   std::set<std::string> used = {"RS-K001"};
   for (int k = 101; k <= 130; ++k) used.insert(Numbered("RS-K", k));
   EXPECT_EQ(left, used) << "stale categories left, or used ones deleted";
-  std::printf("[ measured ] 500 articles on 520 products and 132 categories: %.1f s\n", job.seconds);
+  std::printf("[ measured ] 500 articles on 520 products and 132 categories: %.1f s, %ld requests\n", job.seconds,
+              job.requests);
 }
 
 // A new article the shop refuses must not stay behind as a product named

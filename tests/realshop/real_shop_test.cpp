@@ -3,9 +3,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 namespace realshop {
 namespace {
+
+// brixolt opens one connection per request, and PHP's built-in server logs
+// each as "Accepted".
+long AcceptedConnections() {
+  if (Shop().requestLog.empty()) return -1;
+  std::ifstream log(Shop().requestLog);
+  long count = 0;
+  for (std::string line; std::getline(log, line);) count += line.ends_with(" Accepted") ? 1 : 0;
+  return count;
+}
 
 std::optional<ShopAccess>& Given() {
   static std::optional<ShopAccess> shop = ShopAccess::FromEnvironment();
@@ -99,9 +110,11 @@ JobRun RealShopTest::RunBrixolt(const std::string& jobPath) {
   // A real shop takes its time: a big catalogue upload runs for minutes.
   program.timeout = std::chrono::minutes(20);
   JobRun job;
+  const long connections = AcceptedConnections();
   const auto start = std::chrono::steady_clock::now();
   job.run = testsupport::Run(program);
   job.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (connections >= 0) job.requests = AcceptedConnections() - connections;
   job.outcome = testsupport::ReadAll(outcomePath);
   return job;
 }

@@ -26,6 +26,7 @@ struct JobRun {
   testsupport::ProgramResult run;
   std::optional<std::string> outcome;  // the outcome file, when one was written
   double seconds = 0;                  // wall time of the program
+  long requests = -1;                  // connections the web server took meanwhile (REALSHOP_REQUEST_LOG)
 };
 
 // What the program's output says about the run, for a failure message.
