@@ -238,9 +238,24 @@ Chain ChainAsOf(const CERT_CONTEXT& certificate, FILETIME time, HCERTSTORE extra
   return Chain(chain);
 }
 
-// A time-stamp authority counts when its chain, as of the time it vouches
-// for, ends in a trusted root and allows time stamping.
+// Whether the certificate's own extended key usage names `usage`.
+bool NamesUsage(const CERT_CONTEXT& certificate, LPCSTR usage) {
+  DWORD size = 0;
+  if (!CertGetEnhancedKeyUsage(&certificate, CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG, nullptr, &size)) return false;
+  std::vector<BYTE> buffer(size);
+  auto* usages = reinterpret_cast<CERT_ENHKEY_USAGE*>(buffer.data());
+  if (!CertGetEnhancedKeyUsage(&certificate, CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG, usages, &size)) return false;
+  for (DWORD i = 0; i < usages->cUsageIdentifier; ++i) {
+    if (std::strcmp(usages->rgpszUsageIdentifier[i], usage) == 0) return true;
+  }
+  return false;
+}
+
+// A time-stamp authority counts when its certificate names time stamping (a
+// chain allows any use to a certificate that names none) and its chain, as of
+// the time it vouches for, ends in a trusted root and allows time stamping.
 bool AuthorityTrusted(const CERT_CONTEXT& authority, FILETIME time, HCERTSTORE certificates) {
+  if (!NamesUsage(authority, szOID_PKIX_KP_TIMESTAMP_SIGNING)) return false;
   const Chain chain = ChainAsOf(authority, time, certificates, szOID_PKIX_KP_TIMESTAMP_SIGNING);
   return chain && ChainVerdict(*chain, CERT_CHAIN_POLICY_BASE) == ERROR_SUCCESS;
 }
@@ -390,20 +405,6 @@ CRYPT_PROVIDER_SGNR* Signer(CRYPT_PROVIDER_DATA* provider) {
   return signer;
 }
 
-// A certificate for lifetime signing makes its signatures end with it,
-// timestamp or not, as Windows has it.
-bool LifetimeSigning(const CERT_CONTEXT& certificate) {
-  DWORD size = 0;
-  if (!CertGetEnhancedKeyUsage(&certificate, 0, nullptr, &size)) return false;
-  std::vector<BYTE> buffer(size);
-  auto* usage = reinterpret_cast<CERT_ENHKEY_USAGE*>(buffer.data());
-  if (!CertGetEnhancedKeyUsage(&certificate, 0, usage, &size)) return false;
-  for (DWORD i = 0; i < usage->cUsageIdentifier; ++i) {
-    if (std::strcmp(usage->rgpszUsageIdentifier[i], szOID_KP_LIFETIME_SIGNING) == 0) return true;
-  }
-  return false;
-}
-
 // Why the signer's chain fails, judged as of the time Windows judged it: the
 // timestamp's where Windows verified one, else one verified here (Wine's
 // WinVerifyTrust names no counter signer), else now; empty when it holds.
@@ -412,10 +413,11 @@ bool LifetimeSigning(const CERT_CONTEXT& certificate) {
 std::string SignerChainCause(const CRYPT_PROVIDER_DATA& provider, const CRYPT_PROVIDER_SGNR& signer) {
   FILETIME asOf{};
   Timestamp timestamp;
+  // A certificate for lifetime signing ends its signatures, timestamp or not.
   if (signer.csCounterSigners > 0) {
     timestamp.present = true;
     timestamp.time = signer.sftVerifyAsOf;
-  } else if (!LifetimeSigning(*signer.pasCertChain[0].pCert)) {
+  } else if (!NamesUsage(*signer.pasCertChain[0].pCert, szOID_KP_LIFETIME_SIGNING)) {
     timestamp = OwnTimestamp(provider, *signer.psSigner);
   }
   if (timestamp.time) {

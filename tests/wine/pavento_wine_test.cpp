@@ -329,6 +329,7 @@ TEST_F(PaventoUnderWine, SignatureCheckJudgesTheChainAsOfAVerifiedTimestamp) {
       {"altered-rfc3161", unverified},
       {"altered-countersigned", unverified},
       {"stranger-rfc3161", unverified},
+      {"plain-countersigned", unverified},
       // A certificate for lifetime signing ends its signatures, timestamp or not.
       {"lifetime-rfc3161", expired},
       // Wine would judge it as of the file's date.

@@ -15,8 +15,9 @@
 # 2020-06-01, while the certificate was valid), late-rfc3161.exe and
 # late-countersigned.exe (2021-06-01, after it expired), altered-rfc3161.exe
 # and altered-countersigned.exe (the time changed after stamping),
-# stranger-rfc3161.exe (stamped by an authority under a root nobody trusts)
-# and lifetime-rfc3161.exe (stamped in 2020 too, but its certificate is for
+# stranger-rfc3161.exe (stamped by an authority under a root nobody trusts),
+# plain-countersigned.exe (by a certificate under the test root that names no
+# use, time stamping neither) and lifetime-rfc3161.exe (stamped in 2020 too, but its certificate is for
 # lifetime signing); and expired-dated.exe, expired.exe dated 2020-06-01 on
 # disk.
 set -eu
@@ -46,6 +47,10 @@ authorityKeyIdentifier = keyid
 basicConstraints = critical, CA:FALSE
 keyUsage = critical, digitalSignature
 extendedKeyUsage = critical, timeStamping
+subjectKeyIdentifier = hash
+[plain]
+basicConstraints = critical, CA:FALSE
+keyUsage = critical, digitalSignature
 subjectKeyIdentifier = hash
 END
 
@@ -90,6 +95,7 @@ dated authority "/C=DE/O=Pavento Test/CN=Pavento Test Time-Stamp Authority" auth
 dated expired "/C=US/O=Microsoft Corporation/CN=Microsoft Corporation" signer 20200101000000Z 20210101000000Z
 dated lifetime "/C=US/O=Microsoft Corporation/CN=Microsoft Corporation" lifetime 20200101000000Z 20210101000000Z
 dated stranger "/C=DE/O=Fremde Firma/CN=Fremder Zeitstempeldienst" authority 20190101000000Z "$until" self
+dated plain "/C=DE/O=Pavento Test/CN=Pavento Test ohne Verwendungszweck" plain 20190101000000Z "$until"
 
 under_root() {  # name, organisation and common name
   quiet openssl req -newkey rsa:2048 -nodes -keyout "$1.key" -out "$1.csr" -subj "/C=US/O=$2/CN=$2"
@@ -138,15 +144,16 @@ altered() {  # file, text that stands in it once, the same length changed, new f
 altered stamped-rfc3161.exe 20200601000000Z 20200602000000Z altered-rfc3161.exe
 
 quiet osslsigncode extract-signature -in expired.exe -out expired.p7
-countersigned() {  # out, time
-  quiet "$legacy" expired.p7 authority.pem authority.key "$2" "$1.p7"
+countersigned() {  # out, time, authority
+  quiet "$legacy" expired.p7 "$3.pem" "$3.key" "$2" "$1.p7"
   # attach-signature checks the result against the system's roots and says
   # it failed; what counts is that the file carries the signature given.
   osslsigncode attach-signature -sigin "$1.p7" -in unsigned.exe -out "$1.exe" >/dev/null 2>&1 || true
   quiet osslsigncode extract-signature -in "$1.exe" -out "$1.check.p7"
   cmp -s "$1.p7" "$1.check.p7" || { echo "$1.exe trägt nicht die Gegensignatur" >&2; exit 1; }
 }
-countersigned stamped-countersigned "$june2020"
-countersigned late-countersigned "$june2021"
+countersigned stamped-countersigned "$june2020" authority
+countersigned late-countersigned "$june2021" authority
+countersigned plain-countersigned "$june2020" plain
 altered stamped-countersigned.exe 200601000000Z 200602000000Z altered-countersigned.exe
 exit 0
