@@ -77,8 +77,6 @@ std::optional<Bytes> OctetString(const CRYPT_DER_BLOB& blob) {
   return Bytes(octets->pbData, octets->pbData + octets->cbData);
 }
 
-bool Same(const Bytes& a, const Bytes& b) { return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0; }
-
 std::optional<Bytes> MessageParam(HCRYPTMSG message, DWORD type, DWORD index) {
   DWORD size = 0;
   if (!CryptMsgGetParam(message, type, index, nullptr, &size)) return std::nullopt;
@@ -177,9 +175,9 @@ bool RsaSignatureValid(const CERT_CONTEXT& certificate, LPCSTR hashAlgorithm, co
   BCRYPT_KEY_HANDLE handle = nullptr;
   if (!CryptImportPublicKeyInfoEx2(X509_ASN_ENCODING, &key, 0, nullptr, &handle)) return false;
   BCRYPT_PKCS1_PADDING_INFO padding{HashName(hashAlgorithm)};
-  const NTSTATUS status =
-      BCryptVerifySignature(handle, &padding, const_cast<BYTE*>(hash->data()), static_cast<ULONG>(hash->size()),
-                            const_cast<BYTE*>(signature.data()), static_cast<ULONG>(signature.size()), BCRYPT_PAD_PKCS1);
+  const NTSTATUS status = BCryptVerifySignature(handle, &padding, const_cast<BYTE*>(hash->data()),
+                                                static_cast<ULONG>(hash->size()), const_cast<BYTE*>(signature.data()),
+                                                static_cast<ULONG>(signature.size()), BCRYPT_PAD_PKCS1);
   BCryptDestroyKey(handle);
   return status == 0;
 }
@@ -201,7 +199,7 @@ std::optional<VerifiedSigner> VerifySignerInfo(const Bytes& encoded, const Bytes
   if (!certificate || digestAttribute == nullptr) return std::nullopt;
   const auto digest = OctetString(digestAttribute->rgValue[0]);
   const auto expected = Hash(info->HashAlgorithm.pszObjId, content.data(), content.size());
-  if (!digest || !expected || !Same(*digest, *expected)) return std::nullopt;
+  if (!digest || !expected || *digest != *expected) return std::nullopt;
   if (!RsaSignatureValid(*certificate, info->HashAlgorithm.pszObjId, raw->signedAttributes, raw->signature)) {
     return std::nullopt;
   }
@@ -315,7 +313,7 @@ std::optional<FILETIME> TokenTime(const CRYPT_ATTR_BLOB& value, const Bytes& sig
   const auto imprinted = OctetString(imprint->rgValue[1]);
   if (!oid || !imprinted) return std::nullopt;
   const auto expected = Hash(*oid, signerSignature.data(), signerSignature.size());
-  if (!expected || !Same(*imprinted, *expected)) return std::nullopt;
+  if (!expected || *imprinted != *expected) return std::nullopt;
   FILETIME time{};
   size = sizeof time;
   if (!CryptDecodeObjectEx(kEncoding, X509_CHOICE_OF_TIME, info->rgValue[4].pbData, info->rgValue[4].cbData, 0,
