@@ -3,7 +3,9 @@
 // 127.0.0.1, its signature checked by Windows' own WinVerifyTrust, saved,
 // started through the shell and waited for. The installers are the stand-in
 // program signed for the suite with certificates made for it; its test root
-// is trusted inside the suite's Wine prefix only, and only while it runs.
+// is trusted inside the suite's Wine prefix only, and only while it runs, and
+// so are Microsoft's roots for two files Microsoft signed (fetched once from
+// the npm registry; without it those cases are skipped).
 #include <httplib.h>
 
 #include <gmock/gmock.h>
@@ -55,18 +57,39 @@ class PaventoUnderWine : public ::testing::Test {
     signing_ = new testsupport::TempFolder;
     const auto made = testsupport::Run({"/bin/sh",
                                         {KORVANEL_WINE_TEST_DIR "/sign_test_installers.sh",
-                                         winetest::WindowsHelper("fake_installer"), signing_->path()}});
+                                         winetest::WindowsHelper("fake_installer"), signing_->path(),
+                                         KORVANEL_LEGACY_TIMESTAMP}});
     ASSERT_EQ(made.exitCode, 0) << made.standardError;
-    const auto trusted = winetest::RunWine({winetest::WindowsHelper("trust_root"), {"add", WinPath(RootCertificate())}});
-    ASSERT_EQ(trusted.exitCode, 0) << trusted.standardError;
+    // Microsoft's own files are kept in the build folder once fetched.
+    testsupport::ProgramRun fetch{"/bin/sh", {KORVANEL_WINE_TEST_DIR "/microsoft_signed_files.sh", MicrosoftFolder()}};
+    fetch.timeout = std::chrono::minutes(5);
+    const auto fetched = testsupport::Run(fetch);
+    ASSERT_NE(fetched.exitCode, 1) << fetched.standardError;
+    microsoftFiles_ = fetched.exitCode == 0;
+    missingMicrosoftFiles_ = fetched.timedOut ? "npm pack nach 5 Minuten abgebrochen" : fetched.standardError;
+    for (const std::string& root : Roots()) {
+      const auto trusted = winetest::RunWine({winetest::WindowsHelper("trust_root"), {"add", WinPath(root)}});
+      ASSERT_EQ(trusted.exitCode, 0) << root << ": " << trusted.standardError;
+    }
   }
   static void TearDownTestSuite() {
     // The prefix may be the caller's own (WINEPREFIX): leave it as it was.
-    winetest::RunWine({winetest::WindowsHelper("trust_root"), {"remove", WinPath(RootCertificate())}});
+    for (const std::string& root : Roots()) {
+      winetest::RunWine({winetest::WindowsHelper("trust_root"), {"remove", WinPath(root)}});
+    }
     delete signing_;
     signing_ = nullptr;
   }
-  static std::string RootCertificate() { return signing_->File("root.der"); }
+  static std::string MicrosoftFolder() { return KORVANEL_WINE_FIXTURE_DIR "/microsoft"; }
+  // The test root, and Microsoft's for its signers and its time-stamp authority.
+  static std::vector<std::string> Roots() {
+    std::vector<std::string> roots{signing_->File("root.der")};
+    if (microsoftFiles_) {
+      roots.push_back(MicrosoftFolder() + "/root-2011.der");
+      roots.push_back(MicrosoftFolder() + "/root-2010.der");
+    }
+    return roots;
+  }
   static std::string Installer(const std::string& name) { return ReadAll(signing_->File(name + ".exe")).value_or(""); }
 
   void SetUp() override {
@@ -121,7 +144,17 @@ class PaventoUnderWine : public ::testing::Test {
     return arrivals_;
   }
 
+  // What Pavento's signature check says of a file: "verdict<TAB>signer<TAB>cause".
+  static std::string Verdict(const std::string& file) {
+    const auto checked = winetest::RunWine({winetest::WindowsHelper("signature_check"), {WinPath(file)}});
+    const std::string& line = checked.standardOutput;
+    // Without the time it took.
+    return line.substr(0, line.rfind('\t'));
+  }
+
   static testsupport::TempFolder* signing_;
+  static bool microsoftFiles_;
+  static std::string missingMicrosoftFiles_;
   httplib::Server server_;
   std::thread thread_;
   int port_ = 0;
@@ -133,6 +166,8 @@ class PaventoUnderWine : public ::testing::Test {
 };
 
 testsupport::TempFolder* PaventoUnderWine::signing_ = nullptr;
+bool PaventoUnderWine::microsoftFiles_ = false;
+std::string PaventoUnderWine::missingMicrosoftFiles_;
 
 TEST_F(PaventoUnderWine, DownloadsTheChosenInstallerStartsItAndWaitsForIt) {
   auto running = StartPavento();
@@ -224,6 +259,11 @@ TEST_F(PaventoUnderWine, RefusesEveryInstallerThatMicrosoftDidNotSign) {
       {kA2016, kPath2016, "self", " (Windows vertraut dem Zertifikat der Signatur nicht)"},
       // Expired in 2021 and signed without a timestamp.
       {kA2007, kPath2007, "expired", " (das Zertifikat der Signatur ist abgelaufen)"},
+      // Expired in 2021 and stamped after that.
+      {kA2010, kPath2010, "late-rfc3161", " (das Zertifikat der Signatur galt zur Zeit ihres Zeitstempels nicht)"},
+      // Wine takes the time of this countersignature unchecked.
+      {kA2013, kPath2013, "altered-countersigned",
+       " (das Zertifikat der Signatur ist abgelaufen, und ihr Zeitstempel lässt sich nicht prüfen)"},
   };
   auto running = StartPavento();
   ASSERT_EQ(winetest::Probe({"find", kForm, "60000"}).exitCode, 0) << "no window";
@@ -253,6 +293,61 @@ TEST_F(PaventoUnderWine, RefusesEveryInstallerThatMicrosoftDidNotSign) {
   EXPECT_EQ(winetest::Probe({"command", kForm, std::to_string(kButton2)}).exitCode, 0);
   EXPECT_EQ(running.get().exitCode, 0);
   EXPECT_THAT(FilesIn(folder_.path()), testing::IsEmpty());
+}
+
+// A certificate that has expired since still signs, when a timestamp shows
+// that it signed while valid: the installer is saved and started.
+TEST_F(PaventoUnderWine, StartsAnInstallerStampedWhileItsCertificateWasValid) {
+  const std::string stamped = Installer("stamped-rfc3161");
+  ASSERT_FALSE(stamped.empty());
+  Answer(kPath2013, stamped);
+  auto running = StartPavento();
+  ASSERT_EQ(winetest::Probe({"find", kForm, "60000"}).exitCode, 0) << "no window";
+  EXPECT_EQ(winetest::Probe({"click", kForm, std::to_string(kA2013)}).exitCode, 0);
+  EXPECT_EQ(winetest::Probe({"command", kForm, std::to_string(kButton1)}).exitCode, 0);
+  EXPECT_EQ(running.get().exitCode, 0);
+  EXPECT_TRUE(ReadAll(folder_.File("ACCESSRuntime.exe")) == stamped) << "nicht gespeichert";
+  EXPECT_EQ(ReadAll(folder_.File("installer.log")), "gestartet\r\nbeendet\r\n");
+}
+
+// The chain is judged as of a timestamp only when the timestamp holds: its
+// authority's signature over it, that it stamps this signature, and the
+// authority's chain; else as of now. Wine's WinVerifyTrust checks none of it.
+TEST_F(PaventoUnderWine, SignatureCheckJudgesTheChainAsOfAVerifiedTimestamp) {
+  const std::string trusted = "vertraut\tMicrosoft Corporation\t";
+  const std::string expired = "abgelehnt\t\tdas Zertifikat der Signatur ist abgelaufen";
+  const std::string unverified = expired + ", und ihr Zeitstempel lässt sich nicht prüfen";
+  const std::string late = "abgelehnt\t\tdas Zertifikat der Signatur galt zur Zeit ihres Zeitstempels nicht";
+  const struct {
+    const char* file;
+    std::string verdict;
+  } cases[] = {
+      {"stamped-rfc3161", trusted},
+      {"stamped-countersigned", trusted},
+      {"late-rfc3161", late},
+      {"late-countersigned", late},
+      {"altered-rfc3161", unverified},
+      {"altered-countersigned", unverified},
+      {"stranger-rfc3161", unverified},
+      {"plain-countersigned", unverified},
+      // A certificate for lifetime signing ends its signatures, timestamp or not.
+      {"lifetime-rfc3161", expired},
+      // Wine would judge it as of the file's date.
+      {"expired-dated", expired},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Verdict(signing_->File(std::string(c.file) + ".exe")), c.verdict) << c.file;
+  }
+}
+
+// Two files Microsoft signed: one of 2023 whose certificate and intermediate
+// have expired since (an RFC 3161 timestamp of Microsoft's authority), one
+// whose certificate is still valid.
+TEST_F(PaventoUnderWine, SignatureCheckTrustsFilesMicrosoftSigned) {
+  if (!microsoftFiles_) GTEST_SKIP() << "ohne Microsofts Dateien: " << missingMicrosoftFiles_;
+  for (const char* file : {"signed-2023.dll", "signed-2026.dll"}) {
+    EXPECT_EQ(Verdict(MicrosoftFolder() + "/" + file), "vertraut\tMicrosoft Corporation\t") << file;
+  }
 }
 
 }  // namespace
