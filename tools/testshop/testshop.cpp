@@ -399,6 +399,13 @@ void TestShop::ClearFaults() {
   impl_->faults.Clear();
 }
 
+void TestShop::CompleteOrdersBetweenPages(int afterList, int count) {
+  std::lock_guard<std::mutex> guard(impl_->mutex);
+  impl_->state.orderListRequests = 0;
+  impl_->state.completeAfterList = afterList;
+  impl_->state.completeCount = count;
+}
+
 Json TestShop::Orders() const {
   std::unique_lock<std::mutex> lock(impl_->mutex);
   ShopContext context{impl_->state, impl_->options, impl_->Site(), impl_->Now(), lock};

@@ -157,6 +157,12 @@ class TestShop {
   void InjectFault(FaultRule rule);  // rules are tried in the order given
   void ClearFaults();
 
+  // The merchant completes orders in the admin while a client reads the
+  // list page by page: once the `afterList`-th list of orders (counted from
+  // now) has been answered, the first `count` orders of that answer are
+  // completed, their modification time moved.
+  void CompleteOrdersBetweenPages(int afterList, int count);
+
   // The shop's state for assertions, as the shop would answer a GET (edit
   // context, no links), every item, in storage order.
   Json Orders() const;
