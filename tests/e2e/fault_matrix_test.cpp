@@ -302,11 +302,12 @@ std::vector<Row> Rows() {
         Kept(kTooLarge),
         Kept(kTimeout)}},
 
-      // Deletion answers are not examined, but must be JSON.
+      // A refused deletion makes the outcome an error; the run goes on.
       {"PICSDelALL at a deletion", Job::DeleteAll, "DELETE", "/wp-json/wp/v2/media/30",
        "/wp-json/wp/v2/media/30/?force=true",
        {Kept(kRefused), Kept(kNoAnswer), Kept(kCut, true), Kept(kStatus500), Kept(kNotJson),
-        Outcome("OK", 0, "", false),
+        Outcome("ERROR", 1, "ERROR Der Shop hat 1 von 2 Löschungen abgelehnt, zuletzt bei 4711.jpg: "
+                            "{\"code\":\"incorrect_password\"", false),
         Outcome("OK", 0, "", true),
         Outcome("OK", 0, "", false),
         Kept(kTooLarge),

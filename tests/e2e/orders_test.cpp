@@ -232,6 +232,27 @@ TEST_F(OrdersTest, WrongCredentialsLeaveAnEarlierListUntouched) {
   EXPECT_EQ(result.standardError.find("cs_falsch"), std::string::npos);
 }
 
+// A host that drops the Authorization header (PHP as CGI) looks like a
+// key without rights; the text says that the credentials did not arrive.
+TEST_F(OrdersTest, ARefusalForWantOfRightsSaysTheCredentialsDidNotArrive) {
+  const std::string hint = "Der Shop hat die Zugangsdaten nicht erhalten oder nicht angenommen";
+  shop.InjectFault({"GET", "/wp-json/wc/v3/orders", testshop::Fault::ErrorObject(), 0, 1});
+  auto result = Brixolt(TextJob("GetBestellungen"));
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_THAT(result.standardError, testing::HasSubstr("Der Shop hat keine JSON-Liste geliefert, sondern: "
+                                                       "{\"code\":\"woocommerce_rest_cannot_view\""));
+  EXPECT_THAT(result.standardError, testing::HasSubstr(hint));
+
+  shop.InjectFault({"PUT", "/wp-json/wc/v3/orders/17",
+                    testshop::Fault::ErrorObject(401, R"({"code":"woocommerce_rest_cannot_edit","message":"Nein",)"
+                                                      R"("data":{"status":401}})"),
+                    0, 1});
+  result = Brixolt(TextJob("SetBestellungen 17"));
+  EXPECT_EQ(Outcome(), "ERROR\r\n");
+  EXPECT_THAT(result.standardError, testing::HasSubstr("ERROR {\"code\":\"woocommerce_rest_cannot_edit\",\"message\":"
+                                                       "\"Nein\",\"data\":{\"status\":401}} \xE2\x80\x93 " + hint));
+}
+
 TEST_F(OrdersTest, SetBestellungenCompletesTheOrderWithAFormBody) {
   const auto result = Brixolt(TextJob("SetBestellungen 17"));
   ASSERT_EQ(result.exitCode, 0) << result.standardError;

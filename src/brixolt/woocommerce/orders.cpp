@@ -86,7 +86,7 @@ void BestellungToText(const platform::JsonValue& order, std::vector<std::string>
 }
 
 std::size_t OrderList::Add(const platform::JsonValue& reply, std::vector<long long>* ids) {
-  const auto& orders = platform::ExpectArray(reply, reply).elements();
+  const auto& orders = ExpectShopList(reply).elements();
   std::vector<std::string> lines;
   for (const platform::JsonValue& element : orders) {
     const platform::JsonValue& order = platform::ExpectObject(element, reply);
