@@ -283,9 +283,8 @@ std::vector<Row> Rows() {
         Outcome("OK", 0, kPictureFailed, false),
         // A refusal shown by the response check stays on the status line.
         Outcome("ERROR", 1, kWpRefused, false),
-        // The redirected POST becomes a GET, as in browsers; its answer is
-        // the media list, not the new picture.
-        Outcome("OK", 0, kPictureFailed, false),
+        // The redirected POST goes on as the same POST, the picture with it.
+        Outcome("OK", 0, "", true),
         Outcome("OK", 0, kPictureFailed, false),
         // Except an answer beyond the bound: it ends the job.
         Kept(kTooLarge),
@@ -513,9 +512,8 @@ class FaultMatrix : public testing::TestWithParam<Row> {
     }
     if (kind == FaultKind::Redirect) {
       const std::string to = std::string(row.redirectTo).substr(0, std::string(row.redirectTo).find('?'));
-      // A redirected POST arrives as a GET; every other method stays.
-      const std::string method = std::string(row.method) == "POST" ? "GET" : row.method;
-      EXPECT_EQ(Arrived(log, method, to), row.job != Job::Installer) << "the redirect followed, or not";
+      // Brixolt sends the same method again, a POST too; Pavento stays.
+      EXPECT_EQ(Arrived(log, row.method, to), row.job != Job::Installer) << "the redirect followed, or not";
     }
     if (row.job != Job::Installer) {
       // Whatever went wrong, the run left its journal.

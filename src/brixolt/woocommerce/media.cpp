@@ -288,7 +288,7 @@ void WooPostBilder(ShopAccess& access, PictureSurface& surface, const TShopGes& 
         if (link == nullptr) throw std::runtime_error("Antwort ohne link");
         result = platform::JsonText(*link);
       }
-    } catch (const AnswerTooLarge&) {
+    } catch (const JobStop&) {
       throw;
     } catch (const std::exception&) {
       // Whatever fails for this one picture, a failed exchange included, is
