@@ -45,7 +45,11 @@ bool SplitHeaderLine(std::string_view line, std::string& name, std::string& valu
   constexpr std::string_view kBlanks = " \t\r\n";
   std::string_view rest = line.substr(colon + 1);
   const std::size_t first = rest.find_first_not_of(kBlanks);
-  rest = first == std::string_view::npos ? std::string_view() : rest.substr(first, rest.find_last_not_of(kBlanks) - first + 1);
+  if (first == std::string_view::npos) {
+    rest = {};
+  } else {
+    rest = rest.substr(first, rest.find_last_not_of(kBlanks) - first + 1);
+  }
   name.assign(line.substr(0, colon));
   value.assign(rest);
   return true;

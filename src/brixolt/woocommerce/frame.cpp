@@ -107,15 +107,15 @@ struct Place {
 
 std::optional<Place> PlaceOf(std::string_view address) {
   const std::size_t colon = address.find("://");
-  if (colon == std::string_view::npos || colon == 0 || address.substr(0, colon).find_first_of("/?#") != std::string_view::npos) {
-    return std::nullopt;
-  }
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  if (address.substr(0, colon).find_first_of("/?#") != std::string_view::npos) return std::nullopt;
   Place place;
   place.scheme = Lower(address.substr(0, colon));
   const std::size_t end = address.find_first_of("/?#", colon + 3);
   const std::string_view authority = address.substr(colon + 3, end == std::string_view::npos ? end : end - colon - 3);
   place.origin = std::string(address.substr(0, colon + 3)) + std::string(authority);
-  std::string_view host = authority.substr(authority.rfind('@') == std::string_view::npos ? 0 : authority.rfind('@') + 1);
+  const std::size_t at = authority.rfind('@');
+  std::string_view host = authority.substr(at == std::string_view::npos ? 0 : at + 1);
   host = host.starts_with('[') ? host.substr(0, host.find(']') + 1) : host.substr(0, host.find(':'));
   place.host = Lower(host);
   place.rest = end == std::string_view::npos ? std::string() : std::string(address.substr(end));
