@@ -3,6 +3,9 @@
 // Brixolt reads, a front that redirects or drops the Authorization header.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
@@ -49,6 +52,33 @@ class BetweenRuns : public OrdersOnRealShop {
     for (const long long id : ids) update.push_back({{"id", id}, {"status", status}});
     const Answer done = Wc().Post("/orders/batch", {{"update", update}});
     EXPECT_TRUE(done.ok()) << done.body.substr(0, 300);
+  }
+
+  // The merchant at work: once the first read of the open orders has been
+  // answered, its first three orders are completed. Their ids, once it
+  // happened.
+  std::shared_ptr<std::vector<long long>> CompleteThreeOfTheFirstRead(ShopFront& front) {
+    auto completed = std::make_shared<std::vector<long long>>();
+    front.AfterAnswer([this, completed, done = std::make_shared<std::atomic<bool>>(false)](
+                          const std::string& method, const std::string& target, const std::string& body) {
+      if (!IsOpenOrderRead(method, target) || done->exchange(true)) return;
+      const std::vector<long long> read = IdsOf(body);
+      completed->assign(read.begin(), read.begin() + std::min<std::size_t>(3, read.size()));
+      SetStatus(*completed, "completed");
+    });
+    return completed;
+  }
+
+  // Every order made that stayed open is in the list.
+  static void ExpectListedAllAlong(const JobRun& list, const std::vector<long long>& made,
+                                   const std::vector<long long>& completed) {
+    ASSERT_EQ(completed.size(), 3u) << "the merchant never got to work";
+    const std::set<long long> listed = Listed(list.outcome.value_or(""));
+    for (const long long id : made) {
+      if (std::find(completed.begin(), completed.end(), id) == completed.end()) {
+        EXPECT_TRUE(listed.contains(id)) << "order " << id << " open all along is missing";
+      }
+    }
   }
 
   // The orders an order list names.

@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -40,23 +39,10 @@ TEST_F(BetweenRuns, AnOldOrderCancelledTodayIsListed) {
 TEST_F(BetweenRuns, OrdersOpenAllAlongAreListedWhileTheMerchantCompletesOthers) {
   const std::vector<long long> made = MakeMany(205, "processing");
   ShopFront front(Shop().url);
-  std::atomic<bool> done = false;
-  std::vector<long long> completed;
-  front.AfterAnswer([&](const std::string& method, const std::string& target, const std::string& body) {
-    if (!IsOpenOrderRead(method, target) || done.exchange(true)) return;
-    const std::vector<long long> read = IdsOf(body);
-    completed.assign(read.begin(), read.begin() + std::min<std::size_t>(3, read.size()));
-    SetStatus(completed, "completed");
-  });
+  const auto completed = CompleteThreeOfTheFirstRead(front);
   const JobRun list = WcJob("GetBestellungen", std::nullopt, front.Url() + "/wp-json/wc/v3");
   ASSERT_EQ(list.run.exitCode, 0) << Describe(list);
-  ASSERT_EQ(completed.size(), 3u);
-  const std::set<long long> listed = Listed(list.outcome.value_or(""));
-  for (const long long id : made) {
-    if (std::find(completed.begin(), completed.end(), id) == completed.end()) {
-      EXPECT_TRUE(listed.contains(id)) << "order " << id << " open all along is missing";
-    }
-  }
+  ExpectListedAllAlong(list, made, *completed);
 }
 
 // Moved to another path: the upload goes on there as the same POST. Moved

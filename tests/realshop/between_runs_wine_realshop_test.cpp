@@ -5,32 +5,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 #include "between_runs.h"
-#include "job_writer.h"
 #include "support/jpeg.h"
-#include "wine_session.h"
+#include "wine_on_real_shop.h"
 
 namespace realshop {
 namespace {
 
 class BetweenRunsUnderWine : public BetweenRuns {
  protected:
-  // A text job as Korvanel writes it, its paths as Windows sees them.
   JobRun RunWine(const std::string& host, const std::string& user, const std::string& pw, const std::string& what,
                  const std::string& rest = "") {
-    const std::string outcome = folder.File("ergebnis-wine.txt");
-    testsupport::WriteAll(folder.File("auftrag-wine.txt"),
-                          std::string(jobwriter::kUtf8Bom) +
-                              jobwriter::KeyLinesText({host, user, pw, what, winetest::WinPath(outcome)}) + rest);
-    winetest::WineRun run{winetest::WindowsProgram("brixolt"),
-                          {"-fn:=" + winetest::WinPath(folder.File("auftrag-wine.txt"))}};
-    run.timeout = std::chrono::minutes(3);
-    JobRun job;
-    job.run = winetest::RunWine(run);
-    job.outcome = testsupport::ReadAll(outcome);
-    return job;
+    return RunUnderWine(folder, host, user, pw, what, rest);
   }
 };
 
@@ -58,24 +44,11 @@ TEST_F(BetweenRunsUnderWine, AShopThatMovedGetsTheSameUpload) {
 TEST_F(BetweenRunsUnderWine, OrdersOpenAllAlongAreListedWhileTheMerchantCompletesOthers) {
   const std::vector<long long> made = MakeMany(205, "processing");
   ShopFront front(Shop().url);
-  std::atomic<bool> done = false;
-  std::vector<long long> completed;
-  front.AfterAnswer([&](const std::string& method, const std::string& target, const std::string& body) {
-    if (!IsOpenOrderRead(method, target) || done.exchange(true)) return;
-    const std::vector<long long> read = IdsOf(body);
-    completed.assign(read.begin(), read.begin() + std::min<std::size_t>(3, read.size()));
-    SetStatus(completed, "completed");
-  });
+  const auto completed = CompleteThreeOfTheFirstRead(front);
   const JobRun list =
       RunWine(front.Url() + "/wp-json/wc/v3", Shop().consumerKey, Shop().consumerSecret, "GetBestellungen");
   ASSERT_EQ(list.run.exitCode, 0);
-  ASSERT_EQ(completed.size(), 3u);
-  const std::set<long long> listed = Listed(list.outcome.value_or(""));
-  for (const long long id : made) {
-    if (std::find(completed.begin(), completed.end(), id) == completed.end()) {
-      EXPECT_TRUE(listed.contains(id)) << "order " << id << " open all along is missing";
-    }
-  }
+  ExpectListedAllAlong(list, made, *completed);
 }
 
 }  // namespace
