@@ -7,6 +7,9 @@
 // - drop the Authorization header, as a host running PHP as CGI does,
 // - let a test act on the shop after an answer was taken from it and before
 //   it is handed back (the merchant completing orders between two pages).
+// cpp-httplib hands the front header values percent-decoded, so a request
+// whose header lines carry percent signs (the catalogue's second
+// Content-Type) does not pass unchanged.
 #pragma once
 
 #include <functional>
