@@ -156,8 +156,7 @@ void TForm15::Download(const std::string& url, const std::string& target,
   platform::HttpRequest request;
   request.url = url;
   request.headers = {{"Accept", std::string(kAccept)}, {"User-Agent", std::string(kUserAgent)}};
-  request.followRedirects = false;
-  request.acceptCookies = true;
+  request.acceptCookies = true;  // a transport follows no redirect (http.h)
   request.onProgress = [this](std::uint64_t received) {
     IdHTTP1Work(static_cast<std::int64_t>(received));
     return !abandon_;

@@ -39,6 +39,37 @@ std::string FailureText(FailureKind kind, const FailureFacts& facts) {
   return text;
 }
 
+bool SplitHeaderLine(std::string_view line, std::string& name, std::string& value) {
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  constexpr std::string_view kBlanks = " \t\r\n";
+  std::string_view rest = line.substr(colon + 1);
+  const std::size_t first = rest.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) {
+    rest = {};
+  } else {
+    rest = rest.substr(first, rest.find_last_not_of(kBlanks) - first + 1);
+  }
+  name.assign(line.substr(0, colon));
+  value.assign(rest);
+  return true;
+}
+
+std::string HttpResponse::Header(std::string_view name) const {
+  const auto same = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+      if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+  };
+  for (const auto& [key, value] : headers) {
+    if (same(key, name)) return value;
+  }
+  return {};
+}
+
 void CheckHeaderLines(const HttpRequest& request) {
   for (const auto& [name, value] : request.headers) {
     if (name.empty() || !IsSafeHeaderText(name) || !IsSafeHeaderText(value) || name.find(':') != std::string::npos) {

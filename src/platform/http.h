@@ -10,6 +10,9 @@
 // - readTimeoutMs bounds each wait for bytes, not the whole exchange.
 // - A failure is a TransportError of one FailureKind; its message comes from
 //   FailureText, the same German text on every system.
+// - A redirect is never followed: a 3xx comes back as the answer, its
+//   Location among the headers, so that the caller decides where (and with
+//   which credentials) the request goes next, the same on every system.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +35,6 @@ struct HttpRequest {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
 
-  bool followRedirects = true;
   bool acceptCookies = false;
   int connectTimeoutMs = 30000;
   int readTimeoutMs = 30000;
@@ -54,7 +56,17 @@ struct HttpResponse {
   std::string contentType;
   std::string body;
   std::int64_t declaredLength = -1;  // Content-Length; -1 when not given
+  // Every header line of the answer in arrival order, values without the
+  // blanks around them.
+  std::vector<std::pair<std::string, std::string>> headers{};
+
+  // The value of the first line of that name (any case); empty when none.
+  std::string Header(std::string_view name) const;
 };
+
+// Splits "Name: value" into its two parts, the blanks around the value
+// dropped; false for a line without a colon (a status line, the end).
+bool SplitHeaderLine(std::string_view line, std::string& name, std::string& value);
 
 enum class FailureKind {
   Connection,  // no connection, or it broke off; also a malformed answer

@@ -67,7 +67,7 @@ struct Easy {
 };
 
 // What arrives during one exchange. A new status line starts a new answer
-// (an interim 1xx, or the next hop of a redirect), so it resets the rest.
+// (after an interim 1xx), so it resets the rest.
 struct Exchange {
   const HttpRequest* request = nullptr;
   CURL* handle = nullptr;
@@ -88,10 +88,12 @@ struct Exchange {
 std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* user) {
   auto& exchange = *static_cast<Exchange*>(user);
   const std::string_view line(data, size * count);
+  std::string name, value;
   if (StartsWithNoCase(line, "HTTP/")) {
     // "HTTP/1.1 503 Service Unavailable": the reason is all after the code.
     exchange.response.statusText.clear();
     exchange.response.contentType.clear();
+    exchange.response.headers.clear();
     exchange.response.body.clear();
     exchange.response.declaredLength = -1;
     exchange.received = 0;
@@ -101,8 +103,14 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
       const auto reasonStart = line.find(' ', codeStart + 1);
       if (reasonStart != std::string_view::npos) exchange.response.statusText = Trim(line.substr(reasonStart + 1));
     }
-  } else if (StartsWithNoCase(line, "content-type:")) {
-    exchange.response.contentType = Trim(line.substr(13));
+  } else if (SplitHeaderLine(line, name, value)) {
+    try {
+      if (StartsWithNoCase(name, "content-type") && name.size() == 12) exchange.response.contentType = value;
+      exchange.response.headers.emplace_back(std::move(name), std::move(value));
+    } catch (const std::bad_alloc&) {
+      exchange.outOfMemory = true;
+      return 0;
+    }
   }
   return size * count;
 }
@@ -268,13 +276,11 @@ class CurlTransport final : public Transport {
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(h, CURLOPT_PROXY, "");
     curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     if (request.acceptCookies) curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
 
     if (sessions_.get() != nullptr) curl_easy_setopt(h, CURLOPT_SHARE, sessions_.get());
@@ -354,12 +360,7 @@ class CurlTransport final : public Transport {
       curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
       curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
     }
-    if (method != "POST") {
-      curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
-      // The method name stays on every hop of a redirect, so its body must too;
-      // only a POST turns into a GET on 301/302/303, as browsers do.
-      if (sendsBody) curl_easy_setopt(h, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
-    }
+    if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
 };
 

@@ -10,6 +10,8 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/http.h"
 #include "platform/http_body.h"
@@ -152,11 +154,11 @@ class WinHttpTransport final : public Transport {
 
     WinHttpSetTimeouts(h, connectMs, connectMs, readMs, readMs);
     SetOption(h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, static_cast<DWORD>(readMs));
-    DWORD disabled = WINHTTP_DISABLE_KEEP_ALIVE;
+    // A redirect comes back to the caller (http.h): WinHTTP would send a
+    // redirected POST on as a GET without its body.
+    DWORD disabled = WINHTTP_DISABLE_KEEP_ALIVE | WINHTTP_DISABLE_REDIRECTS;
     if (!request.acceptCookies) disabled |= WINHTTP_DISABLE_COOKIES;
-    if (!request.followRedirects) disabled |= WINHTTP_DISABLE_REDIRECTS;
     SetOption(h, WINHTTP_OPTION_DISABLE_FEATURE, disabled);
-    if (request.followRedirects) SetOption(h, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, 10);
 
     // One line at a time: a second line of the same name (Content-Type)
     // goes out as a line of its own, in order.
@@ -185,6 +187,7 @@ class WinHttpTransport final : public Transport {
     response.statusText = Narrow(QueryText(h, WINHTTP_QUERY_STATUS_TEXT));
     response.contentType = Narrow(QueryText(h, WINHTTP_QUERY_CONTENT_TYPE));
     response.declaredLength = DeclaredLength(h);
+    response.headers = HeaderLines(h);
     ReadBody(h, request, response, readMs);
     return response;
   }
@@ -203,6 +206,22 @@ class WinHttpTransport final : public Transport {
 
   [[noreturn]] static void TooLarge(const HttpRequest& request) {
     throw BodyTooLarge(FailureFacts{0, request.maxBodyBytes, {}});
+  }
+
+  // Every line after the status line, in arrival order.
+  static std::vector<std::pair<std::string, std::string>> HeaderLines(HINTERNET h) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    const std::string raw = Narrow(QueryText(h, WINHTTP_QUERY_RAW_HEADERS_CRLF));
+    std::string name, value;
+    for (std::size_t start = 0; start < raw.size();) {
+      std::size_t end = raw.find("\r\n", start);
+      if (end == std::string::npos) end = raw.size();
+      if (SplitHeaderLine(std::string_view(raw).substr(start, end - start), name, value)) {
+        lines.emplace_back(std::move(name), std::move(value));
+      }
+      start = end + 2;
+    }
+    return lines;
   }
 
   // Content-Length as a 64-bit number: WinHTTP's own number form stops at 4 GiB.

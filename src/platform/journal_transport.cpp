@@ -14,6 +14,15 @@ bool LooksLikeJson(std::string_view body) {
   return first != std::string_view::npos && (body[first] == '{' || body[first] == '[');
 }
 
+// A user and password in an address stay out of the journal.
+std::string WithoutUserInfo(std::string_view address) {
+  const std::size_t scheme = address.find("://");
+  const std::size_t hostStart = scheme == std::string_view::npos ? 0 : scheme + 3;
+  const std::size_t at = address.substr(0, address.find_first_of("/?#", hostStart)).rfind('@');
+  if (at == std::string_view::npos || at < hostStart) return std::string(address);
+  return std::string(address.substr(0, hostStart)) + std::string(address.substr(at + 1));
+}
+
 }  // namespace
 
 std::string PathAndQuery(std::string_view url) {
@@ -38,16 +47,10 @@ HttpResponse JournalTransport::Send(const HttpRequest& request) {
   // counts it and keeps its start on the way.
   std::string sunkStart;
   std::size_t sunk = 0;
-  int sunkStatus = -1;
   std::optional<HttpRequest> watched;
   if (request.onBody) {
     watched.emplace(request);
     watched->onBody = [&, sink = request.onBody](const HttpResponse& head, std::string_view bytes) {
-      if (head.status != sunkStatus) {  // the next hop of a redirect
-        sunkStatus = head.status;
-        sunkStart.clear();
-        sunk = 0;
-      }
       sunk += bytes.size();
       if (sunkStart.size() < kKeptAnswerBytes) {
         sunkStart.append(bytes.substr(0, kKeptAnswerBytes - sunkStart.size()));
@@ -67,8 +70,13 @@ HttpResponse JournalTransport::Send(const HttpRequest& request) {
   const bool sinked = watched && response.body.empty();
   std::string line = exchange + "  " + std::to_string(response.status);
   if (!response.statusText.empty()) line += " " + response.statusText;
-  journal_.Write(line + ", " + elapsed() + ", gesendet " + Bytes(request.body.size()) + ", empfangen " +
-                 Bytes(sinked ? sunk : response.body.size()));
+  line += ", " + elapsed() + ", gesendet " + Bytes(request.body.size()) + ", empfangen " +
+          Bytes(sinked ? sunk : response.body.size());
+  // Transports follow no redirect: each hop is an exchange of its own.
+  if (const std::string location = response.Header("Location"); response.status / 100 == 3 && !location.empty()) {
+    line += ", umgeleitet nach " + WithoutUserInfo(location);
+  }
+  journal_.Write(line);
   lastExchange_ = exchange;
   if (sinked) {
     lastAnswer_ = std::move(sunkStart);

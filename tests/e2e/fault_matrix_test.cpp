@@ -283,9 +283,8 @@ std::vector<Row> Rows() {
         Outcome("OK", 0, kPictureFailed, false),
         // A refusal shown by the response check stays on the status line.
         Outcome("ERROR", 1, kWpRefused, false),
-        // The redirected POST becomes a GET, as in browsers; its answer is
-        // the media list, not the new picture.
-        Outcome("OK", 0, kPictureFailed, false),
+        // The redirected POST goes on as the same POST, the picture with it.
+        Outcome("OK", 0, "", true),
         Outcome("OK", 0, kPictureFailed, false),
         // Except an answer beyond the bound: it ends the job.
         Kept(kTooLarge),
@@ -302,11 +301,12 @@ std::vector<Row> Rows() {
         Kept(kTooLarge),
         Kept(kTimeout)}},
 
-      // Deletion answers are not examined, but must be JSON.
+      // A refused deletion makes the outcome an error; the run goes on.
       {"PICSDelALL at a deletion", Job::DeleteAll, "DELETE", "/wp-json/wp/v2/media/30",
        "/wp-json/wp/v2/media/30/?force=true",
        {Kept(kRefused), Kept(kNoAnswer), Kept(kCut, true), Kept(kStatus500), Kept(kNotJson),
-        Outcome("OK", 0, "", false),
+        Outcome("ERROR", 1, "ERROR Der Shop hat 1 von 2 Löschungen abgelehnt, zuletzt bei 4711.jpg: "
+                            "{\"code\":\"incorrect_password\"", false),
         Outcome("OK", 0, "", true),
         Outcome("OK", 0, "", false),
         Kept(kTooLarge),
@@ -512,9 +512,8 @@ class FaultMatrix : public testing::TestWithParam<Row> {
     }
     if (kind == FaultKind::Redirect) {
       const std::string to = std::string(row.redirectTo).substr(0, std::string(row.redirectTo).find('?'));
-      // A redirected POST arrives as a GET; every other method stays.
-      const std::string method = std::string(row.method) == "POST" ? "GET" : row.method;
-      EXPECT_EQ(Arrived(log, method, to), row.job != Job::Installer) << "the redirect followed, or not";
+      // Brixolt sends the same method again, a POST too; Pavento stays.
+      EXPECT_EQ(Arrived(log, row.method, to), row.job != Job::Installer) << "the redirect followed, or not";
     }
     if (row.job != Job::Installer) {
       // Whatever went wrong, the run left its journal.

@@ -256,67 +256,43 @@ TEST(CurlTransport, ReturnsStatusReasonTypeAndBodyOfTheAnswer) {
   }
 }
 
-TEST(CurlTransport, FollowsRedirectsOnlyWhenAsked) {
+// The caller decides where a redirected request goes (the request frame):
+// the transport hands the redirect back with its headers.
+TEST(CurlTransport, NeverFollowsARedirectAndHandsBackTheHeaders) {
   LocalServer local;
   std::mutex seenMutex;
-  std::vector<std::string> seen;  // method, path, body and cookie at each hop
-  const auto record = [&](const httplib::Request& req) {
-    std::lock_guard lock(seenMutex);
-    seen.push_back(req.method + " " + req.path + " [" + req.body + "] " + req.get_header_value("Cookie"));
+  std::vector<std::string> seen;  // method, path and body of each request
+  const auto moved = [&](int status) {
+    return [&, status](const httplib::Request& req, httplib::Response& res) {
+      {
+        std::lock_guard lock(seenMutex);
+        seen.push_back(req.method + " " + req.path + " [" + req.body + "]");
+      }
+      res.set_header("X-WP-Total", "302");
+      res.set_redirect("/neu", status);
+    };
   };
-  local.server.Get("/alt", [&](const httplib::Request& req, httplib::Response& res) {
-    record(req);
-    res.set_header("Set-Cookie", "sitzung=42; Path=/");
-    res.set_redirect("/neu", 302);
-  });
-  local.server.Post("/alt", [&](const httplib::Request& req, httplib::Response& res) {
-    record(req);
-    res.set_redirect("/neu", 302);
-  });
-  local.server.Put("/alt", [&](const httplib::Request& req, httplib::Response& res) {
-    record(req);
-    res.set_redirect("/neu", 307);
-  });
-  const auto target = [&](const httplib::Request& req, httplib::Response& res) {
-    record(req);
-    res.set_content("angekommen", "text/plain");
-  };
-  local.server.Get("/neu", target);
-  local.server.Put("/neu", target);
+  local.server.Get("/alt", moved(302));
+  local.server.Post("/alt", moved(301));
+  local.server.Put("/alt", moved(307));
+  local.server.Delete("/alt", moved(308));
   local.Start();
 
-  struct Case {
-    const char* method;
-    bool follow;
-    bool cookies;
-    int status;
-    std::vector<std::string> hops;
-  };
-  const std::vector<Case> cases = {
-      {"GET", true, true, 200, {"GET /alt [] ", "GET /neu [] sitzung=42"}},
-      {"GET", true, false, 200, {"GET /alt [] ", "GET /neu [] "}},
-      {"GET", false, true, 302, {"GET /alt [] "}},
-      {"POST", true, false, 200, {"POST /alt [k=v] ", "GET /neu [] "}},
-      {"PUT", true, false, 200, {"PUT /alt [k=v] ", "PUT /neu [k=v] "}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.method) + (c.follow ? " follow" : " stay"));
+  for (const std::string method : {"GET", "POST", "PUT", "DELETE"}) {
+    SCOPED_TRACE(method);
     seen.clear();
     HttpRequest request;
-    request.method = c.method;
+    request.method = method;
     request.url = local.Url("/alt");
-    if (request.method != "GET") request.body = "k=v";
-    request.followRedirects = c.follow;
-    request.acceptCookies = c.cookies;
+    if (method == "POST" || method == "PUT") request.body = "k=v";
+    request.acceptCookies = true;
     const HttpResponse response = platform::MakeTransport()->Send(request);
-    EXPECT_EQ(response.status, c.status);
-    if (c.status == 302) {
-      EXPECT_EQ(response.statusText, "Found");
-    } else {
-      EXPECT_EQ(response.body, "angekommen");
-    }
+    EXPECT_EQ(response.status, method == "GET" ? 302 : method == "POST" ? 301 : method == "PUT" ? 307 : 308);
+    EXPECT_EQ(response.Header("location"), "/neu");
+    EXPECT_EQ(response.Header("X-WP-Total"), "302");
+    EXPECT_EQ(response.Header("X-Nicht-Da"), "");
     std::lock_guard lock(seenMutex);
-    EXPECT_EQ(seen, c.hops);
+    EXPECT_EQ(seen, std::vector<std::string>{method + " /alt [" + request.body + "]"});
   }
 }
 
@@ -452,7 +428,6 @@ TEST(CurlTransport, HandsTheBodyToASinkAsItArrivesWithTheHeadOfItsAnswer) {
     res.status = 404;
     res.set_content("nicht da", "text/plain");
   });
-  local.server.Get("/alt", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect("/datei", 302); });
   local.Start();
 
   const struct {
@@ -462,7 +437,6 @@ TEST(CurlTransport, HandsTheBodyToASinkAsItArrivesWithTheHeadOfItsAnswer) {
     std::string bytes;
   } cases[] = {
       {"/datei", 200, static_cast<std::int64_t>(payload.size()), payload},
-      {"/alt", 200, static_cast<std::int64_t>(payload.size()), payload},  // the redirect's own body stays out
       {"/fehlt", 404, 8, "nicht da"},
   };
   for (const auto& c : cases) {

@@ -1,8 +1,11 @@
 // The order commands through the real program, against the test shop's
 // state and its log of what arrived on the wire.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,12 @@ class OrdersTest : public ShopJobTest {
     shop.Seed(testshop::Json::parse(kSeed));
     ShopJobTest::SetUp();
   }
+
+  std::vector<std::string> Targets() const {
+    std::vector<std::string> targets;
+    for (const auto& request : shop.Log()) targets.push_back(request.target);
+    return targets;
+  }
 };
 
 TEST_F(OrdersTest, GetBestellungenWritesTheOpenOrdersAndSendsTheExactRequest) {
@@ -50,9 +59,9 @@ TEST_F(OrdersTest, GetBestellungenWritesTheOpenOrdersAndSendsTheExactRequest) {
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].method, "GET");
   EXPECT_EQ(log[0].target,
-            "/wp-json/wc/v3/orders?status=on-hold%2Cpending%2Cprocessing&per_page=100&page=1&orderby=id&order=desc");
+            "/wp-json/wc/v3/orders?status=on-hold%2Cpending%2Cprocessing&per_page=100&offset=0&orderby=id&order=desc");
   EXPECT_EQ(log[1].method, "GET");
-  EXPECT_EQ(log[1].target, "/wp-json/wc/v3/orders?status=cancelled");
+  EXPECT_EQ(log[1].target, "/wp-json/wc/v3/orders?status=cancelled&orderby=modified&order=desc");
   EXPECT_EQ(log[0].Header("Accept"), std::vector<std::string>{"application/json, text/plain; q=0.9, text/html;q=0.8,"});
   EXPECT_EQ(log[0].Header("Accept-Charset"), std::vector<std::string>{"UTF-8, *;q=0.8"});
   EXPECT_TRUE(log[0].Header("Accept-Encoding").empty());
@@ -60,6 +69,13 @@ TEST_F(OrdersTest, GetBestellungenWritesTheOpenOrdersAndSendsTheExactRequest) {
   ASSERT_EQ(log[0].Header("Authorization").size(), 1u);
   EXPECT_TRUE(log[0].Header("Authorization")[0].starts_with("Basic "));
   EXPECT_TRUE(log[0].body.empty());
+}
+
+const std::string kCancelled = "/wp-json/wc/v3/orders?status=cancelled&orderby=modified&order=desc";
+
+std::string Open(int offset) {
+  return "/wp-json/wc/v3/orders?status=on-hold%2Cpending%2Cprocessing&per_page=100&offset=" + std::to_string(offset) +
+         "&orderby=id&order=desc";
 }
 
 // "Bestellung N" lines of the list, in file order.
@@ -111,12 +127,60 @@ TEST_F(OrdersTest, TwoHundredFiftyOpenOrdersComeInThreePagesNewestFirst) {
   std::vector<long long> expected = {5002, 5001, 5000};
   for (long long id = 1249; id >= 1000; --id) expected.push_back(id);
   EXPECT_EQ(ListedOrders(Outcome().value_or("")), expected);
-  std::vector<std::string> targets;
-  for (const auto& request : shop.Log()) targets.push_back(request.target);
-  const std::string open = "/wp-json/wc/v3/orders?status=on-hold%2Cpending%2Cprocessing&per_page=100&page=";
-  EXPECT_EQ(targets, (std::vector<std::string>{open + "1&orderby=id&order=desc", open + "2&orderby=id&order=desc",
-                                                open + "3&orderby=id&order=desc",
-                                                "/wp-json/wc/v3/orders?status=cancelled"}));
+  // Each read starts at the last order of the one before.
+  EXPECT_EQ(Targets(), (std::vector<std::string>{Open(0), Open(99), Open(198), kCancelled}));
+}
+
+// Orders that leave the list while it is read move the rest up: each read
+// must still join the one before, or an order open all along goes missing.
+TEST_F(OrdersTest, AnOrderOpenAllAlongIsListedWhileTheMerchantCompletesOthers) {
+  const struct {
+    const char* what;
+    int open;
+    int afterList, count;
+    std::vector<int> offsets;  // of the reads of open orders
+  } cases[] = {
+      {"three of the first read", 302, 1, 3, {0, 99, 0, 99, 198, 297}},
+      {"three of the second read", 302, 2, 3, {0, 99, 198, 99, 198, 297}},
+      {"the whole first read", 250, 1, 100, {0, 99, 0, 99}},
+      {"none", 302, 0, 0, {0, 99, 198, 297}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shop.Seed({{"orders", Orders(1000, c.open, "processing", 0)}});
+    shop.ClearLog();
+    shop.CompleteOrdersBetweenPages(c.afterList, c.count);
+    ASSERT_EQ(Brixolt(TextJob("GetBestellungen")).exitCode, 0);
+    std::set<long long> stillOpen;
+    for (const auto& order : shop.Orders()) {
+      if (order["status"] == "processing") stillOpen.insert(order["id"].get<long long>());
+    }
+    EXPECT_EQ(stillOpen.size(), static_cast<std::size_t>(c.open - c.count));
+    const std::vector<long long> listed = ListedOrders(Outcome().value_or(""));
+    for (const long long id : stillOpen) {
+      EXPECT_NE(std::find(listed.begin(), listed.end(), id), listed.end()) << id;
+    }
+    // Those completed after they were read stay as first seen.
+    EXPECT_EQ(listed.size(), static_cast<std::size_t>(c.open));
+    std::vector<std::string> expected;
+    for (const int offset : c.offsets) expected.push_back(Open(offset));
+    expected.push_back(kCancelled);
+    EXPECT_EQ(Targets(), expected);
+  }
+}
+
+// Cancelled orders come by the time they changed, so an old order cancelled
+// today reaches Korvanel, which had it as open the day before.
+TEST_F(OrdersTest, AnOldOrderCancelledTodayIsListed) {
+  testshop::Json orders = Orders(30, 12, "cancelled", 10);
+  testshop::Json old = Orders(29, 1, "cancelled", 0)[0];
+  old["date_modified"] = "2026-12-02T08:00:00";
+  orders.push_back(old);
+  shop.Seed({{"orders", orders}});
+  ASSERT_EQ(Brixolt(TextJob("GetBestellungen")).exitCode, 0);
+  // Newest first by creation, as always: the old one comes last.
+  EXPECT_EQ(ListedOrders(Outcome().value_or("")), (std::vector<long long>{41, 40, 39, 38, 37, 36, 35, 34, 33, 29}));
+  EXPECT_EQ(Targets(), (std::vector<std::string>{Open(0), kCancelled}));
 }
 
 // A list without some open orders would look complete to Korvanel.
@@ -136,7 +200,7 @@ TEST_F(OrdersTest, AnIncompleteFetchWritesNoList) {
        "HTTP-Status 500", 3},
       {"more than 50 full pages",
        {"GET", "/wp-json/wc/v3/orders", testshop::Fault::NotJson(full.dump()), 0, -1},
-       "mehr als 5000 offene Bestellungen", 50},
+       "mehr als 5000 offene Bestellungen", 51},
   };
   for (const auto& c : cases) {
     testsupport::WriteAll(outcome, "frühere Liste");
@@ -166,6 +230,27 @@ TEST_F(OrdersTest, WrongCredentialsLeaveAnEarlierListUntouched) {
   EXPECT_NE(result.standardError.find("woocommerce_rest_authentication_error"), std::string::npos)
       << result.standardError;
   EXPECT_EQ(result.standardError.find("cs_falsch"), std::string::npos);
+}
+
+// A host that drops the Authorization header (PHP as CGI) looks like a
+// key without rights; the text says that the credentials did not arrive.
+TEST_F(OrdersTest, ARefusalForWantOfRightsSaysTheCredentialsDidNotArrive) {
+  const std::string hint = "Der Shop hat die Zugangsdaten nicht erhalten oder nicht angenommen";
+  shop.InjectFault({"GET", "/wp-json/wc/v3/orders", testshop::Fault::ErrorObject(), 0, 1});
+  auto result = Brixolt(TextJob("GetBestellungen"));
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_THAT(result.standardError, testing::HasSubstr("Der Shop hat keine JSON-Liste geliefert, sondern: "
+                                                       "{\"code\":\"woocommerce_rest_cannot_view\""));
+  EXPECT_THAT(result.standardError, testing::HasSubstr(hint));
+
+  shop.InjectFault({"PUT", "/wp-json/wc/v3/orders/17",
+                    testshop::Fault::ErrorObject(401, R"({"code":"woocommerce_rest_cannot_edit","message":"Nein",)"
+                                                      R"("data":{"status":401}})"),
+                    0, 1});
+  result = Brixolt(TextJob("SetBestellungen 17"));
+  EXPECT_EQ(Outcome(), "ERROR\r\n");
+  EXPECT_THAT(result.standardError, testing::HasSubstr("ERROR {\"code\":\"woocommerce_rest_cannot_edit\",\"message\":"
+                                                       "\"Nein\",\"data\":{\"status\":401}} \xE2\x80\x93 " + hint));
 }
 
 TEST_F(OrdersTest, SetBestellungenCompletesTheOrderWithAFormBody) {

@@ -2,29 +2,16 @@
 // byte for byte the Linux build's.
 #include <gtest/gtest.h>
 
-#include "job_writer.h"
 #include "orders_on_real_shop.h"
-#include "wine_session.h"
+#include "wine_on_real_shop.h"
 
 namespace realshop {
 namespace {
 
 class OrdersUnderWine : public OrdersOnRealShop {
  protected:
-  // The same job, its paths as Windows sees them.
   JobRun RunWine(const std::string& what) {
-    const std::string outcome = folder.File("ergebnis-wine.txt");
-    testsupport::WriteAll(folder.File("auftrag-wine.txt"),
-                          std::string(jobwriter::kUtf8Bom) +
-                              jobwriter::KeyLinesText({Shop().WcBase(), Shop().consumerKey, Shop().consumerSecret, what,
-                                                       winetest::WinPath(outcome)}));
-    winetest::WineRun run{winetest::WindowsProgram("brixolt"),
-                          {"-fn:=" + winetest::WinPath(folder.File("auftrag-wine.txt"))}};
-    run.timeout = std::chrono::minutes(2);
-    JobRun job;
-    job.run = winetest::RunWine(run);
-    job.outcome = testsupport::ReadAll(outcome);
-    return job;
+    return RunUnderWine(folder, Shop().WcBase(), Shop().consumerKey, Shop().consumerSecret, what);
   }
 };
 

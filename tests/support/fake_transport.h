@@ -18,6 +18,13 @@ class FakeTransport : public platform::Transport {
     answers.push_back({status, status < 300 ? "OK" : "Error", std::move(contentType), std::move(body)});
   }
 
+  // A redirect to `location`, with an empty body.
+  void Redirect(int status, std::string location) {
+    platform::HttpResponse answer{status, "Moved", "text/html", ""};
+    answer.headers = {{"Location", std::move(location)}};
+    answers.push_back(std::move(answer));
+  }
+
   platform::HttpResponse Send(const platform::HttpRequest& request) override {
     requests.push_back(request);
     if (answers.empty()) throw platform::TransportError(platform::FailureKind::Connection);

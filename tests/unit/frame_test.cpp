@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "support/fake_transport.h"
+#include "support/fake_window.h"
+
 namespace brixolt {
 namespace {
 
@@ -79,7 +84,6 @@ TEST(BuildRequest, PutsParametersWhereTheirKindAndTheMethodSay) {
     expected.emplace_back("Accept", "application/json, text/plain; q=0.9, text/html;q=0.8,");
     expected.emplace_back("Accept-Charset", "UTF-8, *;q=0.8");
     EXPECT_EQ(request.headers, expected) << c.what;
-    EXPECT_TRUE(request.followRedirects);
     EXPECT_EQ(request.connectTimeoutMs, 30000);
     EXPECT_EQ(request.readTimeoutMs, 30000);
   }
@@ -90,6 +94,136 @@ TEST(Base64, FollowsRfc4648) {
   EXPECT_EQ(Base64("f"), "Zg==");
   EXPECT_EQ(Base64("fo"), "Zm8=");
   EXPECT_EQ(Base64("foobar"), "Zm9vYmFy");
+}
+
+TEST(ResolveLocation, ReadsTheNewAddressAgainstTheOldOne) {
+  const std::string from = "http://shop.example:8080/wp-json/wp/v2/media?x=1";
+  const struct {
+    std::string location, expected;
+  } cases[] = {
+      {"https://shop.example/wp-json/wp/v2/media", "https://shop.example/wp-json/wp/v2/media"},
+      {"//cdn.example/a", "http://cdn.example/a"},
+      {"/shop/wp-json/wp/v2/media", "http://shop.example:8080/shop/wp-json/wp/v2/media"},
+      {"bilder?y=2", "http://shop.example:8080/wp-json/wp/v2/bilder?y=2"},
+      {"../../wc/v3/x", "http://shop.example:8080/wp-json/wc/v3/x"},
+      {"?y=2", "http://shop.example:8080/wp-json/wp/v2/media?y=2"},
+      {" /neu#oben ", "http://shop.example:8080/neu"},
+      {"/mit Blank/ü", "http://shop.example:8080/mit%20Blank/%C3%BC"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolveLocation(from, c.location), c.expected) << c.location;
+}
+
+class FrameRedirects : public ::testing::Test {
+ protected:
+  testsupport::FakeWindow window;
+  testsupport::FakeTransport transport;
+  StatusLine LHinw{window};
+  ShopAccess access{transport, LHinw};
+  std::unique_ptr<TShopGes> shop = [] {
+    auto s = std::make_unique<TShopGes>();
+    s->host = "http://shop.example/wp-json/wp/v2";
+    s->user = "shopadmin";
+    s->pw = "geheim";
+    return s;
+  }();
+
+  RestAnswer Upload() {
+    RestFrame frame(access, *shop);
+    frame.SetResource("/media");
+    frame.SetMethod(Method::POST);
+    frame.AddParameter("Content-Disposition", "attachment; filename=4711.jpg", ParamKind::Header, true);
+    frame.AddBody("JPEG-Bytes", "text/plain");
+    return frame.Execute();
+  }
+};
+
+// A redirect on the shop's own host changes only the address: the method,
+// body and header lines (credentials included) go along, for every status.
+TEST_F(FrameRedirects, ARedirectOnTheShopsHostSendsTheSameRequestThere) {
+  const struct {
+    int status;
+    std::string location, url;
+  } cases[] = {
+      {301, "/neu/wp-json/wp/v2/media", "http://shop.example/neu/wp-json/wp/v2/media"},
+      {302, "https://shop.example/wp-json/wp/v2/media", "https://shop.example/wp-json/wp/v2/media"},
+      {307, "http://SHOP.example:8443/wp-json/wp/v2/media", "http://SHOP.example:8443/wp-json/wp/v2/media"},
+      {308, "media/", "http://shop.example/wp-json/wp/v2/media/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    transport.requests.clear();
+    transport.Redirect(c.status, c.location);
+    transport.Answer(201, R"({"id":30,"link":"x"})");
+    EXPECT_EQ(Upload().status, 201);
+    ASSERT_EQ(transport.requests.size(), 2u);
+    const auto& first = transport.requests[0];
+    const auto& again = transport.requests[1];
+    EXPECT_EQ(again.url, c.url);
+    EXPECT_EQ(again.method, "POST");
+    EXPECT_EQ(again.body, "JPEG-Bytes");
+    EXPECT_EQ(again.headers, first.headers);
+  }
+  // A read that is told to look elsewhere (303) reads there.
+  transport.requests.clear();
+  transport.Redirect(303, "/wp-json/wp/v2/media?page=1");
+  transport.Answer(200, "[]");
+  RestFrame read(access, *shop);
+  read.SetResource("/media");
+  EXPECT_EQ(read.Execute().status, 200);
+  EXPECT_EQ(transport.requests.at(1).method, "GET");
+}
+
+// The credentials never go to another host or over plain HTTP after HTTPS,
+// and a write is never turned into a read: the job ends with the address.
+TEST_F(FrameRedirects, ARedirectThatCannotBeFollowedSafelyEndsTheJobNamingTheAddress) {
+  const struct {
+    const char* what;
+    std::string host;
+    int status;
+    std::string location, message;
+  } cases[] = {
+      {"another host", "http://shop.example/wp-json/wp/v2", 301, "https://www.shop.example/wp-json/wp/v2/media",
+       "Der Shop leitet auf https://www.shop.example/wp-json/wp/v2 um; bitte die Adresse in Korvanel ändern."},
+      {"another host, the final slash kept", "http://shop.example/wp-json/wp/v2/", 302,
+       "https://www.shop.example/wp-json/wp/v2/media",
+       "Der Shop leitet auf https://www.shop.example/wp-json/wp/v2/ um; bitte die Adresse in Korvanel ändern."},
+      {"another path on another host", "http://shop.example/wp-json/wp/v2", 302,
+       "http://user:pw@neu.example/anmelden",
+       "Der Shop leitet auf http://neu.example/anmelden um; bitte die Adresse in Korvanel ändern."},
+      {"https to http", "https://shop.example/wp-json/wp/v2", 301, "http://shop.example/wp-json/wp/v2/media",
+       "Der Shop leitet auf die unverschlüsselte Adresse http://shop.example/wp-json/wp/v2 um; dorthin sendet "
+       "Brixolt die Zugangsdaten nicht. Bitte die Adresse in Korvanel prüfen."},
+      {"a write told to read", "http://shop.example/wp-json/wp/v2", 303, "/wp-json/wp/v2/media/30",
+       "Der Shop leitet auf http://shop.example/wp-json/wp/v2/media/30 um; bitte die Adresse in Korvanel ändern."},
+      {"no web address", "http://shop.example/wp-json/wp/v2", 302, "ftp://shop.example/media",
+       "Der Shop leitet auf ftp://shop.example um; bitte die Adresse in Korvanel ändern."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shop->host = c.host;
+    transport.requests.clear();
+    transport.answers.clear();
+    transport.Redirect(c.status, c.location);
+    try {
+      Upload();
+      ADD_FAILURE() << "followed";
+    } catch (const ShopMoved& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+    EXPECT_EQ(transport.requests.size(), 1u);
+  }
+
+  transport.requests.clear();
+  shop->host = "http://shop.example/wp-json/wp/v2";
+  for (int i = 0; i <= kMaxRedirects; ++i) transport.Redirect(302, "/runde/" + std::to_string(i));
+  EXPECT_THROW(Upload(), ShopMoved);
+  EXPECT_EQ(transport.requests.size(), static_cast<std::size_t>(kMaxRedirects + 1));
+}
+
+TEST_F(FrameRedirects, ARedirectWithoutAnAddressIsTheAnswer) {
+  transport.Answer(302, "");
+  EXPECT_EQ(Upload().status, 302);
+  EXPECT_EQ(transport.requests.size(), 1u);
 }
 
 }  // namespace

@@ -232,6 +232,32 @@ TEST(JournalTransport, WritesEachExchangeButNoHeaderAndKeepsTheStartOfAnOddAnswe
   EXPECT_EQ(std::count(text.begin(), text.end(), '{'), 1);  // the refusal's start, once
 }
 
+// Each hop of a redirect is an exchange of its own, with where it leads
+// (without a user and password written into the address).
+TEST(JournalTransport, WritesWhereARedirectLeads) {
+  testsupport::TempFolder folder;
+  testsupport::FakeTransport wire;
+  wire.Redirect(301, "https://kunde:geheim@shop.example/neu/wp-json/wp/v2/media");
+  wire.Redirect(302, "");
+  {
+    platform::Journal journal(folder.path(), "Brixolt", "1.0.0");
+    journal.NameAfter("PICSUpl");
+    platform::JournalTransport transport(wire, journal);
+    platform::HttpRequest request;
+    request.method = "POST";
+    request.url = "http://shop.example/wp-json/wp/v2/media";
+    request.body = "JPEG";
+    transport.Send(request);
+    transport.Send(request);
+    journal.End(0);
+  }
+  const std::string text = OnlyJournal(folder.path());
+  EXPECT_THAT(text, ContainsRegex("  POST /wp-json/wp/v2/media  301 Moved, [0-9]+ ms, gesendet 4 B, empfangen 0 B, "
+                                  "umgeleitet nach https://shop.example/neu/wp-json/wp/v2/media\r\n"));
+  EXPECT_THAT(text, ContainsRegex("  POST /wp-json/wp/v2/media  302 Moved, [0-9]+ ms, gesendet 4 B, empfangen 0 B\r\n"));
+  EXPECT_THAT(text, Not(HasSubstr("geheim")));
+}
+
 TEST(JournalTransport, CountsAndKeepsTheStartOfAnAnswerHandedToASink) {
   // A transport that hands the answer over in pieces, as a download does.
   struct Sinking : platform::Transport {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "brixolt/Rest2U.h"
+#include "brixolt/woocommerce/response_check.h"
 #include "platform/paths.h"
 #include "support/fake_transport.h"
 #include "support/fake_window.h"
@@ -245,6 +247,32 @@ TEST_F(PictureRuns, DeletionRunTakesNameAndFirstCopyAndStopsAtAnEmptyPath) {
   EXPECT_EQ(Urls(), (Strings{"DELETE /media/7?force=true", "DELETE /media/8?force=true", "DELETE /media/10?force=true"}));
   EXPECT_EQ(window.progressMax, 5);
   EXPECT_EQ(window.progressPosition, 4);
+}
+
+// The pictures stay in the shop: that must not end "OK". The run tries the
+// others all the same; a picture already gone (a list naming it twice) is
+// no refusal.
+TEST_F(PictureRuns, ARefusedDeletionIsAnErrorAndTheRunGoesOn) {
+  const auto table = Library(R"([{"id":7,"media_details":{"file":"4711.jpg"}},
+    {"id":8,"media_details":{"file":"4711-1.jpg"}},{"id":10,"media_details":{"file":"4712.jpg"}}])");
+  const char* const refusal = R"({"code":"rest_cannot_delete","message":"Nein","data":{"status":401}})";
+  transport.Answer(401, refusal);
+  transport.Answer(200, kDeleted);
+  transport.Answer(200, kDeleted);
+  transport.Answer(403, R"({"code":"rest_cannot_delete","message":"Nicht deins","data":{"status":403}})");
+  transport.Answer(404, R"({"code":"rest_post_invalid_id","message":"weg","data":{"status":404}})");
+  form.ShopGes.Page = "|C:\\B\\4711.jpg>x|C:\\B\\4712.jpg>x|C:\\B\\4711.jpg>x";
+  WooDelAlleBilder(form.access(), form, form.ShopGes, *table, true);
+  EXPECT_EQ(Urls(), (Strings{"DELETE /media/7?force=true", "DELETE /media/8?force=true", "DELETE /media/10?force=true",
+                             "DELETE /media/7?force=true", "DELETE /media/8?force=true"}));
+  const std::string hint = CredentialsHint(*platform::ParseJson(refusal));
+  ASSERT_FALSE(hint.empty());
+  EXPECT_NE(std::find(window.statuses.begin(), window.statuses.end(),
+                      std::string("ERROR Löschen von 4711.jpg abgelehnt: ") + refusal + hint),
+            window.statuses.end());
+  EXPECT_EQ(form.LHinw.Text(),
+            "ERROR Der Shop hat 2 von 5 Löschungen abgelehnt, zuletzt bei 4711.jpg: "
+            R"({"code":"rest_cannot_delete","message":"Nicht deins","data":{"status":403}})");
 }
 
 TEST_F(PictureRuns, UploadsDuePicturesAndGoesOnAfterAFailedOne) {

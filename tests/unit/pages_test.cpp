@@ -130,7 +130,11 @@ TEST_F(PageRequests, PutsThePageAndTellsARefusal) {
 
   transport.Answer(401, R"({"code":"rest_cannot_edit","message":"Bedaure","data":{"status":401}})");
   EXPECT_EQ(WooPutSeite(access, *shop, 42), -1);
-  EXPECT_EQ(LHinw.Text(), "ERROR {\"code\":\"rest_cannot_edit\",\"message\":\"Bedaure\",\"data\":{\"status\":401}}");
+  // A 401 for want of rights: the credentials did not arrive or count.
+  EXPECT_TRUE(LHinw.Text().starts_with(
+      "ERROR {\"code\":\"rest_cannot_edit\",\"message\":\"Bedaure\",\"data\":{\"status\":401}} \xE2\x80\x93 Der Shop "
+      "hat die Zugangsdaten nicht erhalten"))
+      << LHinw.Text();
 }
 
 TEST_F(PageRequests, FooterPathJoinsTheHostWithoutASeparatorAndGivesBackTheValue) {

@@ -26,8 +26,8 @@ TEST(TestAntwort, ClassifiesShopAnswers) {
       {"long existing term keeps 1000 characters from the colon",
        R"({"code":"term_exists","data":{"resource_id":)" + longName + "}}", true, longName.substr(0, 999), "",
        false},
-      {"code ending in rest_cannot_edit", R"({"code":"woocommerce_rest_cannot_edit","data":{"status":401}})", true,
-       "", "ERROR {\"code\":\"woocommerce_rest_cannot_edit\",\"data\":{\"status\":401}}", true},
+      {"code ending in rest_cannot_edit", R"({"code":"woocommerce_rest_cannot_edit","data":{"status":403}})", true,
+       "", "ERROR {\"code\":\"woocommerce_rest_cannot_edit\",\"data\":{\"status\":403}}", true},
       {"page past the end keeps the type", R"({"code":"rest_post_invalid_page_number","data":{"status":400}})",
        true, "", "ERROR {\"code\":\"rest_post_invalid_page_number\",\"data\":{\"status\":400}}", false},
       {"list of id objects is accepted even with an error text inside",
@@ -58,6 +58,46 @@ TEST(TestAntwort, ClassifiesShopAnswers) {
     EXPECT_EQ(detail, c.detail.empty() ? platform::JsonText(*answer) : c.detail) << c.what;
     EXPECT_EQ(status.Text(), c.status) << c.what;
     EXPECT_EQ(window.smallType, c.smallType) << c.what;
+  }
+}
+
+// Brixolt always sends its credentials: a 401 for want of rights means the
+// shop did not get them (a host that drops the header) or did not take them.
+TEST(CredentialsHint, FollowsA401ForWantOfRightsOnly) {
+  const struct {
+    const char* answer;
+    bool hint;
+  } cases[] = {
+      {R"({"code":"woocommerce_rest_cannot_view","message":"m","data":{"status":401}})", true},
+      {R"({"code":"woocommerce_rest_cannot_edit","message":"m","data":{"status":401}})", true},
+      {R"({"code":"woocommerce_rest_cannot_create","message":"m","data":{"status":401}})", true},
+      {R"({"code":"rest_cannot_create","message":"m","data":{"status":401}})", true},
+      {R"({"code":"rest_cannot_delete","message":"m","data":{"status":401}})", true},
+      // 403: the shop knew the user, who lacks the right.
+      {R"({"code":"rest_cannot_edit","message":"m","data":{"status":403}})", false},
+      {R"({"code":"woocommerce_rest_authentication_error","message":"m","data":{"status":401}})", false},
+      {R"({"code":"incorrect_password","message":"m","data":{"status":401}})", false},
+      {R"([{"id":1,"code":"rest_cannot_view","data":{"status":401}}])", false},
+  };
+  for (const auto& c : cases) {
+    const auto answer = platform::ParseJson(c.answer);
+    const std::string hint = CredentialsHint(*answer);
+    EXPECT_EQ(!hint.empty(), c.hint) << c.answer;
+    testsupport::FakeWindow window;
+    StatusLine status(window);
+    std::string detail;
+    TestAntwort(*answer, detail, status);
+    if (c.hint) {
+      EXPECT_TRUE(hint.find("\"Authorization\"") != std::string::npos) << hint;
+      EXPECT_EQ(status.Text(), "ERROR " + platform::JsonText(*answer) + hint);
+      try {
+        ExpectShopList(*answer);
+        ADD_FAILURE() << "an error object is no list";
+      } catch (const platform::JsonTypeError& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with("Der Shop hat keine JSON-Liste geliefert, sondern: {"));
+        EXPECT_TRUE(std::string(error.what()).ends_with(hint)) << error.what();
+      }
+    }
   }
 }
 

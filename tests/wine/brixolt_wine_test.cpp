@@ -220,7 +220,6 @@ TEST_F(BrixoltUnderWine, GetBestellungenWritesTheSameOrderListAsLinux) {
 }
 
 TEST_F(BrixoltUnderWine, ARedirectedReadIsFollowedWithTheSameRequest) {
-  // A GET: Wine turns a redirected POST into a broken GET, Windows does not.
   seed_ = testshop::Json::parse(kOrders);
   faults_.push_back({"GET", "/wp-json/wc/v3/orders",
                      testshop::Fault::Redirect("/wp-json/wc/v3/orders?status=on-hold%2Cpending%2Cprocessing%2Ccancelled"),
@@ -230,6 +229,27 @@ TEST_F(BrixoltUnderWine, ARedirectedReadIsFollowedWithTheSameRequest) {
   ASSERT_EQ(linux.wire.size(), 3u) << linux.run.standardError;
   EXPECT_EQ(wine.file, linux.file);
   ExpectSameWire(linux, wine);
+}
+
+// WinHTTP would send a redirected POST on as a GET without its body; the
+// request frame sends it again itself, as on Linux.
+TEST_F(BrixoltUnderWine, ARedirectedUploadGoesOnWithTheSamePicture) {
+  const std::string picture = Jpeg(120);
+  WriteAll(linuxFolder.File("4711.jpg"), picture);
+  WriteAll(wineFolder.File("4711.jpg"), picture);
+  for (const int status : {301, 302}) {
+    SCOPED_TRACE(status);
+    seed_ = testshop::Json::parse(R"({"media":[]})");
+    faults_ = {{"POST", "/wp-json/wp/v2/media", testshop::Fault::Redirect("/wp-json/wp/v2/media/", status), 0, 1}};
+    const Outcome linux = RunLinux({"PICSUpl", jobwriter::TextBlock("|{DIR}/4711.jpg>2019-05-03 14:22:11\r\n"), false, true});
+    const Outcome wine = RunWine({"PICSUpl", jobwriter::TextBlock("|{DIR}\\4711.jpg>2019-05-03 14:22:11\r\n"), false, true});
+    ASSERT_EQ(linux.file, "OK\r\n") << linux.run.standardError;
+    EXPECT_EQ(wine.file, "OK\r\n");
+    ASSERT_EQ(wine.wire.size(), 3u) << "the media list, the upload, the upload again";
+    EXPECT_EQ(wine.wire[2].method, "POST");
+    EXPECT_EQ(wine.wire[2].body, picture);
+    ExpectSameWire(linux, wine);
+  }
 }
 
 TEST_F(BrixoltUnderWine, CatalogueUploadSendsTheSameRequests) {

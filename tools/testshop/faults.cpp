@@ -40,10 +40,10 @@ Fault Fault::ErrorObject(int status, std::string body) {
   return fault;
 }
 
-Fault Fault::Redirect(std::string location) {
+Fault Fault::Redirect(std::string location, int status) {
   Fault fault;
   fault.kind = Kind::Redirect;
-  fault.status = 302;
+  fault.status = status;
   fault.location = std::move(location);
   return fault;
 }

@@ -108,6 +108,7 @@ void StampModified(Json& order, const ShopContext& context) {
 void ChangeStatus(Json& order, const std::string& status, const ShopContext& context) {
   if (order["status"] == status) return;
   order["status"] = status;
+  StampModified(order, context);
   if ((status == "processing" || status == "completed") && order["date_paid"].is_null()) {
     order["date_paid"] = context.Local(context.now);
     order["date_paid_gmt"] = context.Gmt(context.now);
@@ -161,25 +162,38 @@ RestResponse ListOrders(const RestRequest& request, ShopContext& context) {
     const bool take = any ? status != "trash" : std::find(wanted.begin(), wanted.end(), status) != wanted.end();
     if (take) chosen.push_back(&order);
   }
-  // By date (the default) ties go by id, here as in the shop's database
-  // most of the time; the real shop does not promise it.
-  const bool byId = request.Text("orderby") == "id";
+  // By date (the default) or by the last change, ties go by id, here as in
+  // the shop's database most of the time; the real shop does not promise it.
+  const std::string orderby = request.Text("orderby");
+  const char* const time = orderby == "modified" ? "date_modified_gmt" : "date_created_gmt";
+  const bool byId = orderby == "id";
   const bool ascending = request.Text("order") == "asc";
-  std::stable_sort(chosen.begin(), chosen.end(), [byId, ascending](const Json* a, const Json* b) {
+  std::stable_sort(chosen.begin(), chosen.end(), [byId, ascending, time](const Json* a, const Json* b) {
     if (ascending) std::swap(a, b);
     if (!byId) {
-      const std::string da = a->value("date_created_gmt", ""), db = b->value("date_created_gmt", "");
+      const std::string da = a->value(time, ""), db = b->value(time, "");
       if (da != db) return da > db;
     }
     return a->value("id", 0LL) > b->value("id", 0LL);
   });
+  // An offset replaces the page; past the end the shop counts nothing.
+  const Json* offset = request.Param("offset");
+  const auto first = static_cast<std::size_t>(offset ? IntegerValue(*offset).value_or(0)
+                                                     : (paging.page - 1) * paging.perPage);
   RestResponse response;
   response.body = Json::array();
-  const auto first = static_cast<std::size_t>((paging.page - 1) * paging.perPage);
+  std::vector<long long> answered;
   for (std::size_t i = first; i < chosen.size() && i < first + static_cast<std::size_t>(paging.perPage); ++i) {
     response.body.push_back(RenderOrder(*chosen[i], context));
+    answered.push_back(chosen[i]->value("id", 0LL));
   }
-  AddTotals(response, chosen.size(), paging.perPage);
+  AddTotals(response, offset && first >= chosen.size() ? 0 : chosen.size(), paging.perPage);
+  ShopState& state = context.state;
+  if (++state.orderListRequests == state.completeAfterList) {
+    for (std::size_t i = 0; i < answered.size() && i < static_cast<std::size_t>(state.completeCount); ++i) {
+      ChangeStatus(*state.FindOrder(answered[i]), "completed", context);
+    }
+  }
   return response;
 }
 
@@ -295,6 +309,9 @@ std::vector<ParamRule> ListRules() {
   status.choices.insert(status.choices.begin(), "any");
   status.commaList = true;
   rules.push_back(status);
+  ParamRule offset = Rule("offset", ParamRule::Type::Integer);
+  offset.minimum = 0;
+  rules.push_back(offset);
   ParamRule orderby = Rule("orderby", ParamRule::Type::String);
   orderby.choices = {"date", "id", "include", "title", "slug", "modified"};
   rules.push_back(orderby);

@@ -92,6 +92,12 @@ struct ShopState {
   long long nextOrderItemId = 1;
   long long defaultCategoryId = 15;
   unsigned long long dateListRequests = 0;  // lists sorted by date so far
+  // The merchant at work while a client reads the orders: after the
+  // `completeAfterList`-th list of orders is answered, its first
+  // `completeCount` orders are marked completed (TestShop::CompleteOrdersBetweenPages).
+  int orderListRequests = 0;
+  int completeAfterList = 0;
+  int completeCount = 0;
 
   long long NewPostId() { return nextPostId++; }
   long long NewTermId() { return nextTermId++; }

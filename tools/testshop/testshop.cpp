@@ -181,8 +181,8 @@ void TestShop::Impl::Handle(const httplib::Request& request, httplib::Response& 
       response.set_content(fault->body, "application/json; charset=UTF-8");
       return;
     case Fault::Kind::Redirect:
-      response.status = 302;
-      response.set_header("Location", Site() + fault->location);
+      response.status = fault->status;
+      response.set_header("Location", fault->location.starts_with("/") ? Site() + fault->location : fault->location);
       response.set_content("", "text/html; charset=UTF-8");
       return;
     case Fault::Kind::Slow: {
@@ -397,6 +397,13 @@ void TestShop::InjectFault(FaultRule rule) {
 void TestShop::ClearFaults() {
   std::lock_guard<std::mutex> guard(impl_->mutex);
   impl_->faults.Clear();
+}
+
+void TestShop::CompleteOrdersBetweenPages(int afterList, int count) {
+  std::lock_guard<std::mutex> guard(impl_->mutex);
+  impl_->state.orderListRequests = 0;
+  impl_->state.completeAfterList = afterList;
+  impl_->state.completeCount = count;
 }
 
 Json TestShop::Orders() const {

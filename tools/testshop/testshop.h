@@ -88,7 +88,7 @@ struct Fault {
     Html500,             // 500 with the shop's HTML error page
     NotJson,             // 200, JSON content type, a body that is no JSON
     ErrorObject,         // an error object (e.g. where a list is expected)
-    Redirect,            // 302 to another path of the shop
+    Redirect,            // 302 (or the status given) to another path of the shop, or to an address
     Slow,                // the normal answer, held back
     Huge,                // 200 with a valid JSON list of the given size
     Endless,             // 200, chunked, a JSON list that never closes
@@ -96,7 +96,7 @@ struct Fault {
   Kind kind = Kind::Html500;
   int status = 0;                  // ErrorObject: status code
   std::string body;                // Html500 / NotJson / ErrorObject: body to send
-  std::string location;            // Redirect: path (and query) on the shop
+  std::string location;            // Redirect: path (and query) on the shop, or a whole address
   std::chrono::milliseconds delay{0};
   std::size_t size = 0;            // Huge: bytes; Endless: the bytes after which the shop gives up and
                                    // closes, so that a client that never stops cannot hold a test forever
@@ -110,7 +110,7 @@ struct Fault {
                            std::string body = "{\"code\":\"woocommerce_rest_cannot_view\",\"message\":"
                                               "\"Entschuldigung, es k\\u00f6nnen keine Ressourcen aufgelistet "
                                               "werden.\",\"data\":{\"status\":401}}");
-  static Fault Redirect(std::string location);
+  static Fault Redirect(std::string location, int status = 302);
   static Fault Slow(std::chrono::milliseconds delay);
   static Fault Huge(std::size_t bytes = 50u * 1024u * 1024u);
   static Fault Endless(std::size_t giveUpAfter = std::size_t{1} << 30);
@@ -156,6 +156,12 @@ class TestShop {
 
   void InjectFault(FaultRule rule);  // rules are tried in the order given
   void ClearFaults();
+
+  // The merchant completes orders in the admin while a client reads the
+  // list page by page: once the `afterList`-th list of orders (counted from
+  // now) has been answered, the first `count` orders of that answer are
+  // completed, their modification time moved.
+  void CompleteOrdersBetweenPages(int afterList, int count);
 
   // The shop's state for assertions, as the shop would answer a GET (edit
   // context, no links), every item, in storage order.

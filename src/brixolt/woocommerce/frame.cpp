@@ -1,6 +1,8 @@
 #include "brixolt/woocommerce/frame.h"
 
 #include <cctype>
+#include <optional>
+#include <vector>
 
 #include "brixolt/woocommerce/server_error.h"
 #include "platform/text.h"
@@ -89,6 +91,88 @@ std::string Quote(std::string_view text) {
   return start.size() < text.size() ? start + " ..." : start;
 }
 
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The parts of an absolute address that decide where a request goes.
+struct Place {
+  std::string scheme;  // lower case
+  std::string origin;  // scheme, "://" and authority, as written
+  std::string host;    // lower case, without user and port
+  std::string rest;    // path and query ("" or beginning with "/" or "?")
+};
+
+std::optional<Place> PlaceOf(std::string_view address) {
+  const std::size_t colon = address.find("://");
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  if (address.substr(0, colon).find_first_of("/?#") != std::string_view::npos) return std::nullopt;
+  Place place;
+  place.scheme = Lower(address.substr(0, colon));
+  const std::size_t end = address.find_first_of("/?#", colon + 3);
+  const std::string_view authority = address.substr(colon + 3, end == std::string_view::npos ? end : end - colon - 3);
+  place.origin = std::string(address.substr(0, colon + 3)) + std::string(authority);
+  const std::size_t at = authority.rfind('@');
+  std::string_view host = authority.substr(at == std::string_view::npos ? 0 : at + 1);
+  host = host.starts_with('[') ? host.substr(0, host.find(']') + 1) : host.substr(0, host.find(':'));
+  place.host = Lower(host);
+  place.rest = end == std::string_view::npos ? std::string() : std::string(address.substr(end));
+  return place;
+}
+
+// "/a/b/../c/./d" as "/a/c/d".
+std::string WithoutDotSegments(std::string_view path) {
+  std::vector<std::string_view> kept;
+  std::size_t start = 1;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    const std::string_view segment = path.substr(start, slash - start);
+    const bool last = slash == path.size();
+    if (segment == "..") {
+      if (!kept.empty()) kept.pop_back();
+      if (last) kept.emplace_back();
+    } else if (segment == ".") {
+      if (last) kept.emplace_back();
+    } else {
+      kept.push_back(segment);
+    }
+    start = slash + 1;
+  }
+  std::string out;
+  for (const std::string_view segment : kept) out.append("/").append(segment);
+  return out.empty() ? "/" : out;
+}
+
+// What the merchant should put into the host line: the new address without
+// the resource part this request added to the old one, where it kept it.
+std::string NewBaseAddress(const std::string& host, const std::string& asked, const std::string& next) {
+  std::string shown = next;
+  const std::string base = EncodeAddress(NormaliseAddress(host));
+  if (asked.starts_with(base)) {
+    // "/media", "//media" (a host line ending in "/"), "settings/..." (TVMAIL)
+    const std::size_t start = asked.find_first_not_of('/', base.size());
+    const std::string resource = "/" + (start == std::string::npos ? std::string() : asked.substr(start));
+    if (resource.size() > 1 && next.size() > resource.size() && next.ends_with(resource)) {
+      shown = next.substr(0, next.size() - resource.size());
+      std::string trimmed = host;
+      while (!trimmed.empty() && static_cast<unsigned char>(trimmed.back()) <= ' ') trimmed.pop_back();
+      if (trimmed.ends_with('/')) shown += "/";
+    }
+  }
+  // A user and password in the address belong to nobody's eyes.
+  if (const auto place = PlaceOf(shown); place && place->origin.find('@') != std::string::npos) {
+    shown = place->scheme + "://" + place->origin.substr(place->origin.rfind('@') + 1) + place->rest;
+  }
+  return shown;
+}
+
+bool IsRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 }  // namespace
 
 std::string EncodeParameter(std::string_view text) {
@@ -122,6 +206,28 @@ std::string Base64(std::string_view bytes) {
     out.push_back('=');
   }
   return out;
+}
+
+std::string ResolveLocation(std::string_view asked, std::string_view location) {
+  while (!location.empty() && static_cast<unsigned char>(location.front()) <= ' ') location.remove_prefix(1);
+  while (!location.empty() && static_cast<unsigned char>(location.back()) <= ' ') location.remove_suffix(1);
+  location = location.substr(0, location.find('#'));
+  if (PlaceOf(location)) return EncodeAddress(location);
+  const auto from = PlaceOf(asked);
+  if (!from) return EncodeAddress(location);
+  if (location.starts_with("//")) return EncodeAddress(from->scheme + ":" + std::string(location));
+  const std::string path = from->rest.substr(0, from->rest.find('?'));
+  std::string target;
+  if (location.starts_with('/')) {
+    target = std::string(location);
+  } else if (location.starts_with('?') || location.empty()) {
+    target = (path.empty() ? "/" : path) + std::string(location.empty() ? from->rest.substr(path.size()) : location);
+  } else {
+    target = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/')) + "/" + std::string(location);
+  }
+  const std::size_t query = target.find('?');
+  const std::string query_part = query == std::string::npos ? std::string() : target.substr(query);
+  return EncodeAddress(from->origin + WithoutDotSegments(target.substr(0, query)) + query_part);
 }
 
 std::string NormaliseAddress(std::string_view address) {
@@ -179,7 +285,6 @@ platform::HttpRequest BuildRequest(const std::string& baseAddress, Method method
   request.headers.emplace_back("Accept", "application/json, text/plain; q=0.9, text/html;q=0.8,");
   request.headers.emplace_back("Accept-Charset", "UTF-8, *;q=0.8");
   request.url = EncodeAddress(address);
-  request.followRedirects = true;
   request.maxBodyBytes = kMaxAnswerBytes;
   request.connectTimeoutMs = kExchangeTimeoutMs;
   request.readTimeoutMs = kExchangeTimeoutMs;
@@ -205,16 +310,52 @@ void RestFrame::SetParameter(std::string name, std::string value, ParamKind kind
   AddParameter(std::move(name), std::move(value), kind, doNotEncode);
 }
 
-RestAnswer RestFrame::Execute() {
-  const platform::HttpRequest request = BuildRequest(baseAddress_, method_, params_, shop_.user, shop_.pw);
-  platform::HttpResponse response;
+platform::HttpResponse RestFrame::Send(const platform::HttpRequest& request) {
   try {
-    response = access_.transport.Send(request);
+    return access_.transport.Send(request);
   } catch (const platform::BodyTooLarge&) {
     throw AnswerTooLarge("Die Antwort des Shops ist größer als " + std::to_string(kMaxAnswerBytes >> 20) +
                          " MB; sie wurde nicht weiter gelesen und der Auftrag abgebrochen.");
   } catch (const platform::TransportError& error) {
     throw std::runtime_error(std::string("REST-Anforderung fehlgeschlagen: ") + error.what());
+  }
+}
+
+// The frame follows a redirect itself, so that no transport turns a write
+// into a read (libcurl and WinHTTP send a redirected POST on as a GET) and
+// the credentials never reach another host.
+void RestFrame::FollowRedirect(platform::HttpRequest& request, const std::string& asked, int status,
+                               const std::string& location, int hop) const {
+  const std::string next = ResolveLocation(request.url, location);
+  const std::string shown = NewBaseAddress(shop_.host, asked, next);
+  if (hop >= kMaxRedirects) {
+    throw ShopMoved("Der Shop leitet mehr als " + std::to_string(kMaxRedirects) + " Mal um (zuletzt auf " + shown +
+                    "); bitte die Adresse in Korvanel prüfen.");
+  }
+  const auto from = PlaceOf(request.url);
+  const auto to = PlaceOf(next);
+  if (from && to && from->scheme == "https" && to->scheme == "http") {
+    throw ShopMoved("Der Shop leitet auf die unverschlüsselte Adresse " + shown +
+                    " um; dorthin sendet Brixolt die Zugangsdaten nicht. Bitte die Adresse in Korvanel prüfen.");
+  }
+  // 303 asks for a GET of another resource: a write must not become one.
+  const bool write = request.method != "GET";
+  if (!from || !to || from->host != to->host || (to->scheme != "http" && to->scheme != "https") ||
+      (status == 303 && write)) {
+    throw ShopMoved("Der Shop leitet auf " + shown + " um; bitte die Adresse in Korvanel ändern.");
+  }
+  request.url = next;
+}
+
+RestAnswer RestFrame::Execute() {
+  platform::HttpRequest request = BuildRequest(baseAddress_, method_, params_, shop_.user, shop_.pw);
+  const std::string asked = request.url;
+  platform::HttpResponse response = Send(request);
+  for (int hop = 0; IsRedirect(response.status); ++hop) {
+    const std::string location = response.Header("Location");
+    if (location.empty()) break;  // nowhere to go: the answer is what came
+    FollowRedirect(request, asked, response.status, location, hop);
+    response = Send(request);
   }
   if (response.status >= 500) {
     throw std::runtime_error(ServerErrorText(response.status, response.statusText,

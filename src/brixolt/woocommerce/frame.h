@@ -28,12 +28,28 @@ struct ShopAccess {
 // not take the merchant's computer down.
 constexpr std::uint64_t kMaxAnswerBytes = std::uint64_t{64} << 20;
 
-// An answer beyond kMaxAnswerBytes. It ends the job even where a failed
-// exchange is otherwise taken in stride (a picture's upload).
-class AnswerTooLarge : public std::runtime_error {
+// A failure that ends the job even where a failed exchange is otherwise
+// taken in stride (a picture's upload): every later request would fail alike.
+class JobStop : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// An answer beyond kMaxAnswerBytes.
+class AnswerTooLarge : public JobStop {
+ public:
+  using JobStop::JobStop;
+};
+
+// A redirect the frame does not follow: to another host, from HTTPS to HTTP,
+// a write answered by 303, or too many hops. Its message names the new address.
+class ShopMoved : public JobStop {
+ public:
+  using JobStop::JobStop;
+};
+
+// Redirects followed for one request at most; the next one ends the job.
+constexpr int kMaxRedirects = 10;
 
 enum class Method { GET, POST, PUT, DELETE };
 enum class ParamKind { GetOrPost, UrlSegment, Header, Body };
@@ -73,10 +89,16 @@ class RestFrame {
   // Replaces the first parameter of that name and kind, or adds it.
   void SetParameter(std::string name, std::string value, ParamKind kind, bool doNotEncode = false);
 
-  // Throws for a failed exchange or a status of 500 and above.
+  // Throws for a failed exchange or a status of 500 and above. A redirect
+  // on the shop's own host is followed with the same method, body and
+  // credentials; any other throws ShopMoved.
   RestAnswer Execute();
 
  private:
+  platform::HttpResponse Send(const platform::HttpRequest& request);
+  void FollowRedirect(platform::HttpRequest& request, const std::string& asked, int status,
+                      const std::string& location, int hop) const;
+
   ShopAccess& access_;
   const TShopGes& shop_;
   std::string baseAddress_;
@@ -88,5 +110,9 @@ class RestFrame {
 std::string EncodeParameter(std::string_view text);
 std::string Base64(std::string_view bytes);
 std::string NormaliseAddress(std::string_view address);
+// The address a Location header names, read against the address that was
+// asked (absolute, "//host/...", "/path" or relative); without a fragment,
+// and with the characters that may not stand in a URL encoded.
+std::string ResolveLocation(std::string_view asked, std::string_view location);
 
 }  // namespace brixolt

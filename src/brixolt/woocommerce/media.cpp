@@ -61,10 +61,16 @@ void ShowFailure(PictureSurface& surface, const std::string& working) {
   surface.Pause(1000);
 }
 
-void DeleteMedia(RestFrame& frame, const TWPPic& item) {
+// The shop's refusal as the status line shows it; empty when the item is
+// gone (also when it was gone before: a list may name a picture twice).
+std::string DeleteMedia(RestFrame& frame, const TWPPic& item) {
   frame.SetResource("/media/" + std::to_string(ToInt(item.id, "Id des Bildes")) + "?force=true");
   const RestAnswer answer = frame.Execute();
-  answer.Json();  // not examined, but it must be JSON
+  const platform::JsonValue& reply = answer.Json();
+  if (answer.status < 400) return {};
+  const platform::JsonValue* code = reply.Find("code");
+  if (answer.status == 404 && code != nullptr && code->text() == "rest_post_invalid_id") return {};
+  return platform::JsonText(reply) + CredentialsHint(reply);
 }
 
 // One DELETE frame, its address set per item.
@@ -75,13 +81,19 @@ RestFrame DeleteFrame(ShopAccess& access, const TShopGes& ShopGes) {
   return frame;
 }
 
+struct Deletion {
+  bool sent = false;
+  std::string refusal;  // the shop's answer when it refused
+};
+
 // Looks the name up, says so, and deletes what it found.
-void DeleteByName(PictureSurface& surface, RestFrame& frame, const std::string& name, const TWPAllPics& WPAllPics) {
+Deletion DeleteByName(PictureSurface& surface, RestFrame& frame, const std::string& name, const TWPAllPics& WPAllPics) {
   TWPPic found;
   int row = 0;
   const bool inShop = SucheBild(name, WPAllPics, found, row);
   surface.ShowStatus("Lösche " + name);
-  if (inShop) DeleteMedia(frame, found);
+  if (!inShop) return {};
+  return {true, DeleteMedia(frame, found)};
 }
 
 }  // namespace
@@ -280,7 +292,7 @@ void WooPostBilder(ShopAccess& access, PictureSurface& surface, const TShopGes& 
         if (link == nullptr) throw std::runtime_error("Antwort ohne link");
         result = platform::JsonText(*link);
       }
-    } catch (const AnswerTooLarge&) {
+    } catch (const JobStop&) {
       throw;
     } catch (const std::exception&) {
       // Whatever fails for this one picture, a failed exchange included, is
@@ -301,6 +313,19 @@ void WooDelAlleBilder(ShopAccess& access, PictureSurface& surface, const TShopGe
   surface.SetProgressMax(static_cast<int>(entries.size()));
   surface.ShowProgress(true);
 
+  int sent = 0, refused = 0;
+  std::string lastName, lastRefusal;
+  // A refusal stands on the status line; the run goes on with the others.
+  const auto remove = [&](const std::string& name) {
+    const Deletion deletion = DeleteByName(surface, frame, name, WPAllPics);
+    sent += deletion.sent ? 1 : 0;
+    if (deletion.refusal.empty()) return;
+    ++refused;
+    lastName = name;
+    lastRefusal = deletion.refusal;
+    access.LHinw.SetError("Löschen von " + name + " abgelehnt: " + deletion.refusal);
+    access.LHinw.UseSmallType();
+  };
   for (std::size_t i = 0; i < entries.size(); ++i) {
     surface.TestAbbruch();
     if (entries[i].empty()) continue;
@@ -311,8 +336,13 @@ void WooDelAlleBilder(ShopAccess& access, PictureSurface& surface, const TShopGe
     const std::string name = UploadFileName(
         platform::SplitPath(platform::ReplaceAll(platform::ReplaceAll(path, "\"", ""), "\r\n", "")).name);
     if (name.empty()) continue;
-    DeleteByName(surface, frame, name, WPAllPics);
-    DeleteByName(surface, frame, CopyFileName(name, 1), WPAllPics);
+    remove(name);
+    remove(CopyFileName(name, 1));
+  }
+  // The pictures are still in the shop: the job must not end "OK".
+  if (refused > 0) {
+    access.LHinw.SetError("Der Shop hat " + std::to_string(refused) + " von " + std::to_string(sent) +
+                          " Löschungen abgelehnt, zuletzt bei " + lastName + ": " + lastRefusal);
   }
 }
 

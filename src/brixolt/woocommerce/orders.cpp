@@ -18,7 +18,9 @@ const platform::JsonValue kMissing{};  // null: a member the order lacks
 constexpr const char* kHeader = "***Woo-Version ab 3.0.1**2019*Bestellliste WP-Shop REST";
 constexpr const char* kEnd = "ENDE ";
 constexpr int kPageSize = 100;
-constexpr int kMaxPages = 50;
+constexpr int kMaxOrders = 5000;
+// Reads taken again because the open orders moved under the reader.
+constexpr int kMaxRereads = 10;
 
 const platform::JsonValue& Member(const platform::JsonValue& object, const std::string& name) {
   const platform::JsonValue* value = object.Find(name);
@@ -83,8 +85,8 @@ void BestellungToText(const platform::JsonValue& order, std::vector<std::string>
   buffer.emplace_back("END_BESTELLUNG");
 }
 
-std::size_t OrderList::Add(const platform::JsonValue& reply) {
-  const auto& orders = platform::ExpectArray(reply, reply).elements();
+std::size_t OrderList::Add(const platform::JsonValue& reply, std::vector<long long>* ids) {
+  const auto& orders = ExpectShopList(reply).elements();
   std::vector<std::string> lines;
   for (const platform::JsonValue& element : orders) {
     const platform::JsonValue& order = platform::ExpectObject(element, reply);
@@ -94,6 +96,9 @@ std::size_t OrderList::Add(const platform::JsonValue& reply) {
                 platform::MemberTextOf(order, "id"), {}};
     // An order that changed state between two requests stays as first seen;
     // orders without an id cannot be told apart and all stay.
+    if (ids != nullptr) {
+      if (const auto number = WholeNumber(block.id)) ids->push_back(*number);
+    }
     if (!block.id.empty() && !ids_.insert(block.id).second) continue;
     lines.clear();
     BestellungToText(order, lines);
@@ -142,32 +147,58 @@ void BestellungenToText(std::vector<std::string>& buffer, const platform::JsonVa
 void WooGetBestellungen(ShopAccess& access, const TShopGes& ShopGes, std::vector<std::string>& buffer,
                         const std::string& path) {
   OrderList list;
-  // Every open order, page by page in a stable order: the shop's default
-  // order by date repeats and skips orders of the same second across pages.
+  // Every open order, newest id first. Orders that change state while the
+  // list is read move the rest up or down, so each read starts at the last
+  // order of the one before: when it holds that order or a higher one, the
+  // lower ones it brings follow on without a gap. When it holds none, orders
+  // above have left the list, and the read is taken again from further up,
+  // at worst from the top.
+  // (The shop's total is no help: it stays the same when one order leaves
+  // and another arrives, and an HPOS shop gives 0 past the end.)
   RestFrame open(access, ShopGes);
   open.SetResource("/orders");
   open.SetMethod(Method::GET);
   open.AddParameter("status", "on-hold,pending,processing");
   open.AddParameter("per_page", std::to_string(kPageSize));
-  open.AddParameter("page", "1");
+  open.AddParameter("offset", "0");
   open.AddParameter("orderby", "id");
   open.AddParameter("order", "desc");
-  for (int page = 1;; ++page) {
-    if (page > kMaxPages) {
-      throw std::runtime_error("Der Shop hat mehr als " + std::to_string(kMaxPages * kPageSize) +
+  std::optional<long long> lowest;  // the lowest id read without a gap above it
+  int rereads = 0;
+  for (int offset = 0;;) {
+    open.SetParameter("offset", std::to_string(offset), ParamKind::GetOrPost);
+    std::vector<long long> ids;
+    // Each read's tree goes once its orders are list text.
+    const std::size_t count = list.Add(open.Execute().Json(), &ids);
+    // A read from the top joins whatever left the list meanwhile.
+    const bool joins = offset == 0 || (lowest && std::any_of(ids.begin(), ids.end(), [&](long long id) {
+                                         return id >= *lowest;
+                                       }));
+    if (!joins) {
+      if (++rereads > kMaxRereads) {
+        throw std::runtime_error("Die offenen Bestellungen haben sich während des Abrufs zu oft geändert; "
+                                 "es wurde keine Bestellliste geschrieben. Bitte den Auftrag wiederholen.");
+      }
+      offset = std::max(0, offset - (kPageSize - 1));
+      continue;
+    }
+    if (!ids.empty()) lowest = std::min(lowest.value_or(ids.front()), *std::min_element(ids.begin(), ids.end()));
+    if (offset + static_cast<long long>(count) > kMaxOrders) {
+      throw std::runtime_error("Der Shop hat mehr als " + std::to_string(kMaxOrders) +
                                " offene Bestellungen; so viele kann Brixolt nicht abrufen. Es wurde keine "
                                "Bestellliste geschrieben.");
     }
-    open.SetParameter("page", std::to_string(page), ParamKind::GetOrPost);
-    // Each page's tree goes once its orders are list text.
-    if (list.Add(open.Execute().Json()) < static_cast<std::size_t>(kPageSize)) break;
+    if (count < static_cast<std::size_t>(kPageSize)) break;
+    offset += kPageSize - 1;
   }
-  // Cancelled orders never leave the shop; the newest of them (its default
-  // page) tell Korvanel of recent cancellations.
+  // Cancelled orders never leave the shop. The ten it changed last tell
+  // Korvanel of every recent cancellation, an old order's included.
   RestFrame cancelled(access, ShopGes);
   cancelled.SetResource("/orders");
   cancelled.SetMethod(Method::GET);
   cancelled.AddParameter("status", "cancelled");
+  cancelled.AddParameter("orderby", "modified");
+  cancelled.AddParameter("order", "desc");
   list.Add(cancelled.Execute().Json());
   list.Save(buffer, path);
 }

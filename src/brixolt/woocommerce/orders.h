@@ -16,8 +16,9 @@ class OrderList {
  public:
   // Takes the orders of one answer, a JSON array of order objects (anything
   // else throws); an order already taken is skipped. Returns the number of
-  // elements the answer held.
-  std::size_t Add(const platform::JsonValue& reply);
+  // elements the answer held; `ids` gets the whole-number ids among them,
+  // in the answer's order.
+  std::size_t Add(const platform::JsonValue& reply, std::vector<long long>* ids = nullptr);
   // Header, the orders newest first (by date_created, then the higher id),
   // "ENDE "; into the buffer and, UTF-8 with byte-order mark, the file.
   void Save(std::vector<std::string>& buffer, const std::string& path);
@@ -32,6 +33,8 @@ class OrderList {
   std::unordered_set<std::string> ids_;
 };
 
+// Every open order (on hold, pending, processing) and the ten cancelled ones
+// the shop changed last, as the order list file.
 void WooGetBestellungen(ShopAccess& access, const TShopGes& ShopGes, std::vector<std::string>& buffer,
                         const std::string& path);
 void BestellungenToText(std::vector<std::string>& buffer, const platform::JsonValue& reply, const std::string& path);

@@ -11,12 +11,38 @@ namespace {
 
 bool Contains(const std::string& s, std::string_view text) { return s.find(text) != std::string::npos; }
 
-void ShowError(StatusLine& LHinw, const std::string& s, bool smallType) {
-  LHinw.SetError(s);
+void ShowError(StatusLine& LHinw, const std::string& s, const platform::JsonValue& answer, bool smallType) {
+  LHinw.SetError(s + CredentialsHint(answer));
   if (smallType) LHinw.UseSmallType();
 }
 
+// 401: the shop took the request as nobody's; 403 would name a user without rights.
+bool IsUnauthorized(const platform::JsonValue& answer) {
+  const platform::JsonValue* data = answer.IsObject() ? answer.Find("data") : nullptr;
+  const platform::JsonValue* status = data != nullptr && data->IsObject() ? data->Find("status") : nullptr;
+  return status != nullptr && status->IsNumber() && status->text() == "401";
+}
+
 }  // namespace
+
+std::string CredentialsHint(const platform::JsonValue& answer) {
+  if (!IsErrorObject(answer) || !IsUnauthorized(answer)) return {};
+  const std::string_view code = answer.Find("code")->text();
+  if (!code.starts_with("rest_cannot_") && !code.starts_with("woocommerce_rest_cannot_")) return {};
+  return " – Der Shop hat die Zugangsdaten nicht erhalten oder nicht angenommen: ein Schlüssel "
+         "ohne diese Rechte, oder der Server des Shops gibt die Kopfzeile \"Authorization\" nicht an WordPress "
+         "weiter.";
+}
+
+const platform::JsonValue& ExpectShopList(const platform::JsonValue& answer) {
+  try {
+    return platform::ExpectArray(answer, answer);
+  } catch (const platform::JsonTypeError& error) {
+    const std::string hint = CredentialsHint(answer);
+    if (hint.empty()) throw;
+    throw platform::JsonTypeError(error.what() + hint);
+  }
+}
 
 bool TestAntwort(const platform::JsonValue& answer, std::string& detail, StatusLine& LHinw) {
   static constexpr std::string_view kTermExists = "term_exists";
@@ -55,7 +81,7 @@ bool TestAntwort(const platform::JsonValue& answer, std::string& detail, StatusL
     if (!Contains(s, known.text)) continue;
     result = true;
     searchedTextFound = true;
-    ShowError(LHinw, s, known.smallType);
+    ShowError(LHinw, s, answer, known.smallType);
   }
   if (Contains(s, kAcceptedObject)) {
     result = false;
@@ -64,13 +90,13 @@ bool TestAntwort(const platform::JsonValue& answer, std::string& detail, StatusL
   if (Contains(s, kInvalidProductId)) {
     result = false;
     searchedTextFound = true;
-    ShowError(LHinw, s, true);
+    ShowError(LHinw, s, answer, true);
   }
   // Any other refusal of the shop (a wrong secret, an unknown id, a taken
   // sku...) must not pass as success.
   if (!searchedTextFound && IsErrorObject(answer)) {
     result = true;
-    ShowError(LHinw, s, true);
+    ShowError(LHinw, s, answer, true);
   }
   return result;
 }

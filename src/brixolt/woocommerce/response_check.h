@@ -21,4 +21,14 @@ class ShopRefusal : public std::runtime_error {
 
 bool TestAntwort(const platform::JsonValue& answer, std::string& detail, StatusLine& LHinw);
 
+// Brixolt sends its credentials with every request. A 401 refusal for want
+// of rights (woocommerce_rest_cannot_view, rest_cannot_edit ...) then means
+// the shop did not get or not accept them: this German hint, with a leading
+// blank, is added to the texts that show such an answer; empty for others.
+std::string CredentialsHint(const platform::JsonValue& answer);
+
+// The answer as the list it should be; a refusal in its place throws its
+// text with CredentialsHint.
+const platform::JsonValue& ExpectShopList(const platform::JsonValue& answer);
+
 }  // namespace brixolt
