@@ -144,7 +144,7 @@ void WooGetArtikel(ShopAccess& access, const TShopGes& ShopGes, TWPAllArtikel& W
   frame.AddParameter("context", "edit");
   frame.SetMethod(Method::GET);
   const RestAnswer answer = frame.Execute();
-  const platform::JsonValue& list = platform::ExpectArray(answer.Json(), answer.Json());
+  const platform::JsonValue& list = ExpectShopList(answer.Json());
   if (page > kMaxListPages && !list.elements().empty()) {
     throw std::runtime_error(
         "Der Shop hat mehr als 10 000 Artikel; so viele kann Brixolt nicht abgleichen. Im Shop wurde nichts "

@@ -1,5 +1,6 @@
 #include "brixolt/woocommerce/shop_result.h"
 
+#include "brixolt/woocommerce/response_check.h"
 #include "brixolt/woocommerce/server_error.h"
 #include "platform/text.h"
 
@@ -35,7 +36,8 @@ std::string RefusalText(const platform::JsonValue& answer) {
   }
   if (words.empty() && message != nullptr && message->IsString()) words = message->text();
   words = ShopWords(words);
-  return words.empty() ? std::string(code->text()) : words + " (" + std::string(code->text()) + ")";
+  return (words.empty() ? std::string(code->text()) : words + " (" + std::string(code->text()) + ")") +
+         CredentialsHint(answer);
 }
 
 ShopResult ResultOf(const RestAnswer& answer) {
