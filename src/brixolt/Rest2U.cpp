@@ -4,6 +4,7 @@
 
 #include "brixolt/branches.h"
 #include "brixolt/job_file.h"
+#include "brixolt/outcome_file.h"
 #include "brixolt/woocommerce/orders.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -11,7 +12,7 @@
 namespace brixolt {
 
 TForm17::TForm17(brixolt::Window& window, platform::Transport& transport, std::string firstArgument)
-    : LHinw(window), window_(window), access_{transport, LHinw}, argument_(std::move(firstArgument)) {}
+    : LHinw(window), window_(window), access_{transport}, argument_(std::move(firstArgument)) {}
 
 void TForm17::FormCreate() {
   MemoArr.clear();
@@ -29,10 +30,26 @@ void TForm17::ShowError(std::string_view text) {
   window_.ProcessMessages();
 }
 
+void TForm17::ShowError(const ErrorStatus& status) {
+  LHinw.SetError(status);
+  window_.ProcessMessages();
+}
+
+void TForm17::ShowItemFailure(std::string_view text) {
+  LHinw.SetItemFailed(text);
+  window_.ProcessMessages();
+}
+
+void TForm17::Show(const ShopResult& result) {
+  if (result.status) ShowError(*result.status);
+}
+
 void TForm17::SetField(brixolt::JobField field, std::string& member, std::string value) {
   member = std::move(value);
   window_.ShowField(field, member);
 }
+
+void TForm17::ShowField(brixolt::JobField field, std::string_view value) { window_.ShowField(field, value); }
 
 int TForm17::Run() {
   FormCreate();
@@ -75,23 +92,23 @@ JobEnd TForm17::Timer1Timer() {
   return end;
 }
 
+// The job view shows what the job record holds; nothing is kept twice.
 void TForm17::TakeKeyLines(const std::vector<std::string>& lines) {
   const KeyLines keys = ReadKeyLines(lines);
-  SetField(brixolt::JobField::EURL, EURL, keys.host);
-  ShopGes.host = EURL;
-  SetField(brixolt::JobField::ECK, ECK, keys.user);
-  ShopGes.user = ECK;
-  SetField(brixolt::JobField::ECS, ECS, keys.pw);
-  ShopGes.pw = ECS;
+  ShopGes.host = keys.host;
+  ShowField(brixolt::JobField::EURL, ShopGes.host);
+  ShopGes.user = keys.user;
+  ShowField(brixolt::JobField::ECK, ShopGes.user);
+  ShopGes.pw = keys.pw;
+  ShowField(brixolt::JobField::ECS, ShopGes.pw);
   SetField(brixolt::JobField::ecmd, ecmd, keys.what);
-  SetField(brixolt::JobField::Eofn, Eofn, keys.fn);
-  ShopGes.fn = Eofn;
+  ShopGes.fn = keys.fn;
+  ShowField(brixolt::JobField::Eofn, ShopGes.fn);
 }
 
 void TForm17::ReadArticleJob(const std::string& path) {
   MemoArr = platform::SplitLines(platform::ReadTextFile(path));
   TakeKeyLines(MemoArr);
-  if (ecmd == "PRODAnl") ShopGes.what = ecmd;
 
   const int count = ArticleCount(MemoArr.size());
   if (count > kMaxArtikel) {
@@ -146,18 +163,21 @@ JobEnd TForm17::RunBefehl() {
     if (const BranchEnd end = RunMailFooter(*this)) return *end;
   }
   if (command == "SetEinstellungen") {
-    SetField(brixolt::JobField::EURL, EURL, EURL + "/settings/advanced");
+    ShowField(brixolt::JobField::EURL, ShopGes.host + "/settings/advanced");
   }
   if (command == "GetBestellungen") {
     ShowStatus("Bestellungen abrufen");
-    WooGetBestellungen(access_, ShopGes, Memo2, Eofn);
-    outcomeWritten_ = Memo2.empty() ? std::string() : Memo2.front();
+    // The order list takes the outcome file's place.
+    Memo2 = BestellungenToText(WooGetBestellungen(access_, ShopGes));
+    WriteOutcome(OrderListFile(Memo2));
   }
   if (head == "SetBestellungen") {
     ShowStatus("Bestellungen erledigt");
     const int orderNumber = OrderNumberOfCommand(command);
+    const ShopResult completed = WooSetBestellungErledigt(access_, ShopGes, orderNumber);
+    Show(completed);
     // A refused completion leaves its error on the status line.
-    if (!WooSetBestellungErledigt(access_, ShopGes, orderNumber)) ShowStatus("OK");
+    if (completed.Accepted()) ShowStatus("OK");
   }
   for (const std::string_view page : {"SetAGB", "SetVERS", "SetDATS"}) {
     if (head == page && !RefuseIncompleteTextBlock()) {
@@ -182,20 +202,20 @@ JobEnd TForm17::RunBefehl() {
 
 // The outcome follows the status line: an error status makes it "ERROR".
 JobEnd TForm17::FinalBlock() {
-  const bool failed = LHinw.ShowsError();
+  const bool failed = LHinw.HasError();
   window_.ArmCloseTimer(false);
   if (failed) {
-    WriteOutcome(std::string(kOutcomeError));
+    WriteOutcome(OutcomeLine(kOutcomeError));
     return JobEnd::Failed;
   }
   ShowStatus("fertig");
   window_.ArmCloseTimer(true);
   // GetBestellungen's order list has taken the outcome's place.
-  if (CommandHead() != "GetBestellungen") WriteOutcome(std::string(kOutcomeOk));
+  if (CommandHead() != "GetBestellungen") WriteOutcome(OutcomeLine(kOutcomeOk));
   return JobEnd::Completed;
 }
 
-void TForm17::WriteOutcome(const std::string& line) {
+void TForm17::WriteOutcome(const OutcomeFile& file) {
   if (ShopGes.fn.empty()) {
     if (!missingJobFile_.empty()) {
       throw std::runtime_error("Die Auftragsdatei \"" + missingJobFile_ +
@@ -204,22 +224,21 @@ void TForm17::WriteOutcome(const std::string& line) {
     throw std::runtime_error(
         "Keine Ergebnisdatei angegeben: die Zeile \"fn\" der Auftragsdatei fehlt oder ist leer.");
   }
-  platform::WriteFileAtomic(ShopGes.fn, line + "\r\n");
-  outcomeWritten_ = line;
+  platform::WriteFileAtomic(ShopGes.fn, file.bytes);
+  outcomeWritten_ = file.firstLine;
 }
 
 bool TForm17::TestAbbruch() {
   window_.ProcessMessages();
-  if (!abbrechen) return false;
-  Cancel(JobEnd::Cancelled);
-  return true;
+  if (abbrechen) Cancel(JobEnd::Cancelled);  // does not come back
+  return false;
 }
 
 JobEnd TForm17::Cancel(JobEnd how) {
-  WriteOutcome(std::string(kOutcomeCancelled));
+  WriteOutcome(OutcomeLine(kOutcomeCancelled));
   if (how == JobEnd::CancelledWindowStays) return how;
-  LHinw.SetError("ABBRUCH");
-  throw ProgramEnd{ExitCode(JobEnd::Cancelled)};
+  LHinw.SetCancelled();
+  throw ProgramEnd{};
 }
 
 }  // namespace brixolt

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "brixolt/job_end.h"
+#include "brixolt/outcome_file.h"
 #include "brixolt/woocommerce/frame.h"
 #include "brixolt/woocommerce/picture_surface.h"
+#include "brixolt/woocommerce/shop_result.h"
 #include "brixolt/woocommerce/status_line.h"
 #include "brixolt/woocommerce/types.h"
 #include "platform/http.h"
@@ -15,12 +17,9 @@
 
 namespace brixolt {
 
-// Carries JobEnd::Cancelled from TestAbbruch out of every branch to Run,
-// with its exit code. Deliberately not a std::exception: nothing may
-// swallow it.
-struct ProgramEnd {
-  int exitCode;
-};
+// Carries JobEnd::Cancelled from TestAbbruch out of every branch to Run.
+// Deliberately not a std::exception: nothing may swallow it.
+struct ProgramEnd {};
 
 // The picture routines see it only as their PictureSurface.
 class TForm17 : public PictureSurface {
@@ -46,17 +45,25 @@ class TForm17 : public PictureSurface {
 
   // What the command branches reach through the main window.
   void ShowStatus(std::string_view text) override;  // and let messages run
+  void ShowError(const ErrorStatus& status) override;
+  void ShowItemFailure(std::string_view text) override;
   void SetProgressMax(int maximum) override { window_.SetProgressMax(maximum); }
   void SetProgressPosition(int position) override { window_.SetProgressPosition(position); }
   void ShowProgress(bool visible) override { window_.ShowProgress(visible); }
   bool ShowPicture(const std::string& path) override { return window_.ShowPicture(path); }
   void Pause(int milliseconds) override { window_.Pause(milliseconds); }
   void ShowError(std::string_view text);   // an error status, and let messages run
+  // The error status a shop's answer asks for, if any.
+  void Show(const ShopResult& result);
   void Note(std::string_view text) { window_.Note(text); }  // for the journal only
-  void WriteOutcome(const std::string& line);
+  // The one writer of every file Korvanel reads: the outcome line or the
+  // order list, beside the target first, then renamed over it.
+  void WriteOutcome(const OutcomeFile& file);
   brixolt::Window& window() { return window_; }
   // A job view field and what the window shows of it.
   void SetField(brixolt::JobField field, std::string& member, std::string value);
+  // What the window shows of a job view field that the job record holds.
+  void ShowField(brixolt::JobField field, std::string_view value);
   ShopAccess& access() { return access_; }
   // The first line of the outcome file or order list this run wrote; empty
   // when it wrote none.
@@ -68,8 +75,9 @@ class TForm17 : public PictureSurface {
   StatusLine LHinw;
   bool abbrechen = false;
 
-  // The job view.
-  std::string EURL, ECK, ECS, ecmd, Eofn, eZus, eZus2, eZus3;
+  // The job view: the command and the catalogue upload's work fields; the
+  // URL, user, password and outcome path it shows are ShopGes's.
+  std::string ecmd, eZus, eZus2, eZus3;
 
  private:
   void TakeKeyLines(const std::vector<std::string>& lines);

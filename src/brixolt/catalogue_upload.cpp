@@ -26,11 +26,14 @@ BranchEnd CatalogueUpload::Run() {
 
 BranchEnd CatalogueUpload::RunPasses() {
   form_.ShowStatus("Shop einlesen");
-  if (WooGetKategorien(access_, shop_, *WPAllKats) == -1) return JobEnd::StoppedEarly;
+  const ShopResult categories = WooGetKategorien(access_, shop_, *WPAllKats);
+  form_.Show(categories);
+  if (!categories.Accepted()) return JobEnd::StoppedEarly;
   form_.TestAbbruch();
   // Page after page while each was full; the reader refuses a shop beyond
   // its last page before anything is changed.
   for (int page = 1; page <= kMaxListPages + 1 && WPAllArtikel->total == (page - 1) * kListPageSize; ++page) {
+    form_.window().ProcessMessages();
     WooGetArtikel(access_, shop_, *WPAllArtikel, *WPAllKats, page);
     form_.TestAbbruch();
   }
@@ -49,7 +52,7 @@ BranchEnd CatalogueUpload::RunPasses() {
   }
   if (!CategoryPass() || !ProductPass()) return form_.Cancel(JobEnd::CancelledWindowStays);
   // A refused product leaves the shop's error on the status line.
-  return katid != 0 ? BranchEnd(JobEnd::StoppedEarly) : std::nullopt;
+  return productRefused_ ? BranchEnd(JobEnd::StoppedEarly) : std::nullopt;
 }
 
 template <typename Step>
@@ -105,8 +108,8 @@ bool CatalogueUpload::ProductPass() {
                  " steht mehrfach in der Übertragung; es gelten die Angaben des ersten Artikels mit dieser Nummer.");
       return true;
     }
-    katid = SucheOderLegeanArtikel(artikel.pANR);
-    return katid == 0;  // the first refused product ends the pass
+    productRefused_ = !SucheOderLegeanArtikel(artikel.pANR).Accepted();
+    return !productRefused_;  // the first refused product ends the pass
   });
 }
 
@@ -122,10 +125,14 @@ int CatalogueUpload::SucheOderLegeanKat(const std::string& kat, int HauptkatId, 
   int rowNumber = 0;
   if (SucheKatName(kat, *WPAllKats, row, rowNumber)) step.katid = ToInt(row.id, "Kategorie-Id");
   int result = step.katid;
-  if (step.katid == 0) WooPostKategorie(access_, shop_, kat, HauptkatId, step);
+  if (step.katid == 0) {
+    const ShopResult made = WooPostKategorie(access_, shop_, kat, HauptkatId, step);
+    form_.Show(made);
+    if (!made.Accepted()) throw ShopRefusal("Der Shop hat die Kategorie \"" + kat + "\" nicht angelegt: " + made.refusal);
+  }
   KatUnveraendert(*WPAllKats, kat, HauptkatId, KatPOS, HKatPOS, step.unveraendert);
   if (!step.unveraendert) {
-    WooPutKategorie(access_, shop_, *WPAllKats, kat, HauptkatId, KatPOS, HKatPOS, step);
+    form_.Show(WooPutKategorie(access_, shop_, *WPAllKats, kat, HauptkatId, KatPOS, HKatPOS, step));
     result = step.katid;
   }
   Katnam = step.Katnam;
@@ -174,7 +181,7 @@ void CatalogueUpload::RemoveCreated(int rowNumber) {
   try {
     const ShopResult removed = WooDelNeuenArtikel(access_, shop_, ToInt(row.id, "Artikel-Id"));
     if (!removed.Accepted()) problem = removed.refusal;
-  } catch (const AnswerTooLarge&) {
+  } catch (const JobStop&) {
     throw;
   } catch (const std::exception& error) {
     problem = error.what();  // the shop's first refusal is what the merchant must see
@@ -186,7 +193,7 @@ void CatalogueUpload::RemoveCreated(int rowNumber) {
                                    ") konnte nicht wieder gelöscht werden: " + problem);
 }
 
-int CatalogueUpload::SucheOderLegeanArtikel(const std::string& anr) {
+ShopResult CatalogueUpload::SucheOderLegeanArtikel(const std::string& anr) {
   const std::vector<int> rows = RowsOf(anr);
   for (std::size_t k = 1; k < rows.size(); ++k) {
     TrashDuplicate(WPAllArtikel->artikel[static_cast<std::size_t>(rows[k])]);
@@ -195,10 +202,10 @@ int CatalogueUpload::SucheOderLegeanArtikel(const std::string& anr) {
   int id = rowNumber != 0 ? ToInt(WPAllArtikel->artikel[static_cast<std::size_t>(rowNumber)].id, "Artikel-Id") : 0;
   bool created = false;
   if (id == 0) {
-    try {
-      WooPostArtikel(access_, shop_, anr, id);
-    } catch (const ShopRefusal& refusal) {
-      throw ShopRefusal("Artikel \"" + anr + "\": " + refusal.what());
+    const ShopResult made = WooPostArtikel(access_, shop_, anr, id);
+    form_.Show(made);
+    if (!made.Accepted()) {
+      throw ShopRefusal("Artikel \"" + anr + "\": Der Shop hat den Artikel \"" + anr + "\" nicht angelegt: " + made.refusal);
     }
     // Found again by a later article of the same number.
     rowNumber = AppendProduct(id, anr);
@@ -213,16 +220,18 @@ int CatalogueUpload::SucheOderLegeanArtikel(const std::string& anr) {
   if (!created && index != 0 && Unchanged(shop_.artikel[index], row, Katid, !shown)) {
     ++counts_.unchanged;
     form_.Note("Artikel " + Quoted(anr) + " ist im Shop unverändert; nichts gesendet.");
-    return 0;
+    return {};
   }
   ++counts_.sent;
   ShopResult result;
   try {
     result = WooPutArtikel(access_, shop_, *WPAllKats, anr, id, shown, Katid);
+    form_.Show(result);
     if (result.verdict == ShopResult::Verdict::RefusedForPicture && !shown) {
       result = WooPutArtikel(access_, shop_, *WPAllKats, anr, id, true, Katid);
+      form_.Show(result);
     }
-  } catch (const AnswerTooLarge&) {
+  } catch (const JobStop&) {
     throw;  // nothing more is sent after an answer without end
   } catch (const std::exception&) {
     // A product named after its number, without price or category, must
@@ -230,10 +239,10 @@ int CatalogueUpload::SucheOderLegeanArtikel(const std::string& anr) {
     if (created) RemoveCreated(rowNumber);
     throw;
   }
-  if (result.Accepted()) return 0;
+  if (result.Accepted()) return result;
   if (created) RemoveCreated(rowNumber);
   form_.ShowError("Artikel \"" + anr + "\": " + result.refusal);
-  return result.verdict == ShopResult::Verdict::RefusedForPicture ? -2 : -1;
+  return result;
 }
 
 int CatalogueUpload::DelUnnoetigeKats() {

@@ -21,7 +21,9 @@ class CatalogueUpload {
 
   int SucheOderLegeanKat(const std::string& kat, int HauptkatId, int KatPOS, int HKatPOS, std::string& Katnam,
                          std::string& katslug);
-  int SucheOderLegeanArtikel(const std::string& anr);
+  // Accepted, or refused for the product or its picture (the error is on the
+  // status line).
+  ShopResult SucheOderLegeanArtikel(const std::string& anr);
   int DelUnnoetigeKats();
   int DelUnnoetigeArtikel();
 
@@ -58,6 +60,7 @@ class CatalogueUpload {
   TShopGes& shop_;
   ShopAccess& access_;
   int HKatid = 0, katid = 0, HKatPos = 0, KatPos = 0;
+  bool productRefused_ = false;
   std::string Hkatname, katname, Hkatslug, katslug;
   // Per article: the id the category pass got for its category.
   std::vector<int> Unterkatid;

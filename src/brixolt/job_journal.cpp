@@ -12,10 +12,6 @@
 namespace brixolt {
 namespace {
 
-bool ShowsFailure(std::string_view status) {
-  return (status.starts_with("ERROR ") && status != "ERROR ABBRUCH") || status.starts_with("Fehler bei");
-}
-
 }  // namespace
 
 std::string AddressWithoutCredentials(std::string_view address) {
@@ -33,12 +29,12 @@ std::string UserEnding(std::string_view user) {
   return "\xE2\x80\xA6" + platform::Utf16Mid(user, length > 4 ? length - 4 : 0, 4);
 }
 
-void JournalWindow::ShowStatus(std::string_view text) {
-  inner_.ShowStatus(text);
+void JournalWindow::ShowStatus(std::string_view text, brixolt::StatusKind kind) {
+  inner_.ShowStatus(text, kind);
   if (text == lastStatus_) return;
   lastStatus_.assign(text);
   journal_.Write("Status: " + lastStatus_);
-  if (ShowsFailure(text)) transport_.WriteLastAnswer(false);
+  if (kind == brixolt::StatusKind::Error || kind == brixolt::StatusKind::ItemFailed) transport_.WriteLastAnswer(false);
 }
 
 void JournalWindow::Note(std::string_view text) {

@@ -23,7 +23,7 @@ class JournalWindow final : public brixolt::Window {
   JournalWindow(brixolt::Window& inner, platform::Journal& journal, platform::JournalTransport& transport)
       : inner_(inner), journal_(journal), transport_(transport) {}
 
-  void ShowStatus(std::string_view text) override;
+  void ShowStatus(std::string_view text, brixolt::StatusKind kind) override;
   void UseSmallStatusType() override { inner_.UseSmallStatusType(); }
   void ShowField(brixolt::JobField field, std::string_view value) override;
   void SetProgressMax(int maximum) override { inner_.SetProgressMax(maximum); }

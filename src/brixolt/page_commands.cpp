@@ -27,8 +27,8 @@ const std::array<PageCommand, 3> kPageCommands{{
 }  // namespace
 
 BranchEnd RunMailFooter(TForm17& form) {
-  std::string value;  // what the shop reports back; nobody reads it
-  WooPutMailFusszeile(form.access(), form.ShopGes, value);
+  // A refusal's error status makes the outcome "ERROR".
+  form.Show(WooPutMailFusszeile(form.access(), form.ShopGes));
   return std::nullopt;
 }
 
@@ -53,7 +53,9 @@ BranchEnd RunPageCommand(TForm17& form, std::string_view command) {
     return std::nullopt;
   }
   // A refused page leaves the shop's error on the status line.
-  if (WooPutSeite(form.access(), form.ShopGes, id) != 0) return JobEnd::StoppedEarly;
+  const ShopResult replaced = WooPutSeite(form.access(), form.ShopGes, id);
+  form.Show(replaced);
+  if (!replaced.Accepted()) return JobEnd::StoppedEarly;
   form.ShowStatus(page->renewed);
   return std::nullopt;
 }

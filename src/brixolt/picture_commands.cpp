@@ -14,21 +14,22 @@ BranchEnd RunPictureCommand(TForm17& form, std::string_view command) {
   bool readWhole = true;
   // Page after page while each was full.
   for (int page = 1; readWhole && page <= kMaxListPages + 1 && WPAllPics->total == (page - 1) * kListPageSize; ++page) {
-    readWhole = WooGetBilder(form.access(), form.ShopGes, *WPAllPics, page);
+    const ShopResult read = WooGetBilder(form.access(), form.ShopGes, *WPAllPics, page);
+    form.Show(read);
+    readWhole = read.Accepted();
     form.TestAbbruch();
   }
   if (!readWhole) {
     // Without the shop's list every picture would count as missing: an upload
     // would pile up copies, a deletion would delete nothing and say "OK".
-    if (!form.LHinw.ShowsError()) form.ShowError("Die Bildinfos des Shops konnten nicht gelesen werden.");
+    if (!form.LHinw.HasError()) form.ShowError("Die Bildinfos des Shops konnten nicht gelesen werden.");
     return std::nullopt;
   }
 
   if (command == "PICSUpl" || command == "PICSUplALL") {
-    std::string result;  // the last upload's link; nobody reads it
-    WooPostBilder(form.access(), form, form.ShopGes, *WPAllPics, result);
+    WooPostBilder(form.access(), form, form.ShopGes, *WPAllPics);
   } else if (command == "PICSDelALL") {
-    WooDelAlleBilder(form.access(), form, form.ShopGes, *WPAllPics, true);
+    WooDelAlleBilder(form.access(), form, form.ShopGes, *WPAllPics);
   }
   return std::nullopt;
 }

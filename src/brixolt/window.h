@@ -11,12 +11,17 @@ namespace brixolt {
 // The job view's fields (only EURL is visible; ECS would be masked).
 enum class JobField { EURL, ECK, ECS, ecmd, Eofn, eZus, eZus2, eZus3 };
 
+// What a status text is, besides its words: an error that makes the
+// outcome "ERROR", one picture that failed while the run goes on, or the
+// cancel that ends the program.
+enum class StatusKind { Plain, Error, ItemFailed, Cancelled };
+
 class Window {
  public:
   virtual ~Window() = default;
 
   // The status line LHinw.
-  virtual void ShowStatus(std::string_view text) = 0;
+  virtual void ShowStatus(std::string_view text, StatusKind kind) = 0;
   // 7 pt regular instead of 10 pt bold; never switched back.
   virtual void UseSmallStatusType() = 0;
   virtual void ShowField(JobField field, std::string_view value) = 0;

@@ -37,7 +37,7 @@ ConsoleWindow::ConsoleWindow() {
 
 ConsoleWindow::~ConsoleWindow() { std::signal(SIGINT, SIG_DFL); }
 
-void ConsoleWindow::ShowStatus(std::string_view text) {
+void ConsoleWindow::ShowStatus(std::string_view text, brixolt::StatusKind) {
   if (statusShown_ && text == lastStatus_) return;
   statusShown_ = true;
   lastStatus_.assign(text);

@@ -14,7 +14,7 @@ class ConsoleWindow : public brixolt::Window {
   ConsoleWindow();
   ~ConsoleWindow() override;
 
-  void ShowStatus(std::string_view text) override;
+  void ShowStatus(std::string_view text, brixolt::StatusKind kind) override;
   void UseSmallStatusType() override {}
   void ShowField(brixolt::JobField field, std::string_view value) override;
   void SetProgressMax(int maximum) override;

@@ -132,7 +132,7 @@ void Win32Window::DrawItem(const DRAWITEMSTRUCT& item) const {
   }
 }
 
-void Win32Window::ShowStatus(std::string_view text) {
+void Win32Window::ShowStatus(std::string_view text, brixolt::StatusKind) {
   if (form_->destroyed()) return;
   SetWindowTextW(lhinw_, platform::Wide(text).c_str());
   // Shown at once, also where the job lets no messages run for a while.

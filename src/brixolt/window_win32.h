@@ -29,7 +29,7 @@ class Win32Window final : public brixolt::Window {
   Win32Window(const Win32Window&) = delete;
   Win32Window& operator=(const Win32Window&) = delete;
 
-  void ShowStatus(std::string_view text) override;
+  void ShowStatus(std::string_view text, brixolt::StatusKind kind) override;
   void UseSmallStatusType() override;
   void ShowField(brixolt::JobField field, std::string_view value) override;
   void SetProgressMax(int maximum) override;

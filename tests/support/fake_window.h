@@ -26,8 +26,11 @@ class FakeWindow : public brixolt::Window {
   // Presses "abbrechen" when this status text is shown.
   std::string cancelAtStatus;
 
-  void ShowStatus(std::string_view text) override {
+  std::vector<brixolt::StatusKind> kinds;  // of each status shown
+
+  void ShowStatus(std::string_view text, brixolt::StatusKind kind) override {
     statuses.emplace_back(text);
+    kinds.push_back(kind);
     if (!cancelAtStatus.empty() && text == cancelAtStatus) pendingCancel_ = true;
   }
   void UseSmallStatusType() override { smallType = true; }

@@ -67,12 +67,12 @@ TEST_F(FormTest, ContentCommandWithoutMarkersSendsNothingAndEndsWithError) {
 TEST_F(FormTest, FinalBlockLooksOnlyAtTheLastStatus) {
   form = std::make_unique<TForm17>(window, transport, "");
   form->ShopGes.fn = outcome;
-  form->LHinw.Set("ERROR alt");
+  form->LHinw.SetError("alt");
   form->LHinw.Set("Bestellungen erledigt");
   form->RunBefehl();
   EXPECT_EQ(ReadAll(outcome), "OK\r\n");
 
-  form->LHinw.Set("ERROR {\"code\":\"x\"}");
+  form->LHinw.SetError("{\"code\":\"x\"}");
   window.closeTimerArmed = true;
   form->RunBefehl();
   EXPECT_EQ(ReadAll(outcome), "ERROR\r\n");
@@ -94,7 +94,6 @@ TEST_F(FormTest, ArticleJobMarkerStandsForOne) {
   WriteAll(folder.File("auftrag1.txt"), job);
   EXPECT_EQ(Run("-fn:=" + folder.File("auftrag|||.txt")), 0);
   EXPECT_EQ(form->ShopGes.total, 1);
-  EXPECT_EQ(form->ShopGes.what, "");
   EXPECT_EQ(form->ShopGes.artikel[1].pANR, "10");
   EXPECT_EQ(form->ShopGes.artikel[1].KPOS, "28");
   EXPECT_EQ(ReadAll(outcome), "OK\r\n");

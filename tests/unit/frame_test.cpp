@@ -117,8 +117,7 @@ class FrameRedirects : public ::testing::Test {
  protected:
   testsupport::FakeWindow window;
   testsupport::FakeTransport transport;
-  StatusLine LHinw{window};
-  ShopAccess access{transport, LHinw};
+  ShopAccess access{transport};
   std::unique_ptr<TShopGes> shop = [] {
     auto s = std::make_unique<TShopGes>();
     s->host = "http://shop.example/wp-json/wp/v2";

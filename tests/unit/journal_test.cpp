@@ -305,12 +305,12 @@ TEST(JournalWindow, WritesWhatTheMerchantSawButNeitherSecretNorWholeUser) {
     watched.ShowField(brixolt::JobField::ECS, "cs_GEHEIM0123456789");
     watched.ShowField(brixolt::JobField::ecmd, "PRODAnl");
     watched.ShowField(brixolt::JobField::Eofn, "C:\\rest\\ergebnis.txt");
-    watched.ShowStatus("Lese KORVANEL-Daten ");
-    watched.ShowStatus("Lese KORVANEL-Daten ");
+    watched.ShowStatus("Lese KORVANEL-Daten ", brixolt::StatusKind::Plain);
+    watched.ShowStatus("Lese KORVANEL-Daten ", brixolt::StatusKind::Plain);
     platform::HttpRequest request;
     request.url = "https://shop.example/wp-json/wc/v3/products/categories?per_page=100";
     journal.transport().Send(request);
-    watched.ShowStatus("ERROR {\"code\":\"woocommerce_rest_cannot_view\"} cs_GEHEIM0123456789");
+    watched.ShowStatus("ERROR {\"code\":\"woocommerce_rest_cannot_view\"} cs_GEHEIM0123456789", brixolt::StatusKind::Error);
     watched.ShowErrorBox("REST-Anforderung fehlgeschlagen: Couldn't connect to server");
     journal.ProgramEnded(1);
   }

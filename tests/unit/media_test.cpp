@@ -201,20 +201,23 @@ TEST_F(PictureRuns, ReadsTheLibraryUntilAPageIsNotFullAndTakesThePageAfterTheEnd
   }
   transport.Answer(200, hundred + "]");
   transport.Answer(400, R"({"code":"rest_post_invalid_page_number","message":"x","data":{"status":400}})");
-  form.LHinw.Set("Einlesen der Bildinfos");
   auto table = std::make_unique<TWPAllPics>();
-  for (int page = 1; page <= 5; ++page) EXPECT_TRUE(WooGetBilder(form.access(), form.ShopGes, *table, page));
+  for (int page = 1; page <= 5; ++page) {
+    const ShopResult read = WooGetBilder(form.access(), form.ShopGes, *table, page);
+    EXPECT_TRUE(read.Accepted());
+    EXPECT_FALSE(read.status.has_value());  // the page past the end is no error
+  }
   EXPECT_EQ(Urls(), (Strings{"GET /media?per_page=100&page=1&orderby=id&order=desc",
                              "GET /media?per_page=100&page=2&orderby=id&order=desc"}));
   EXPECT_EQ(table->total, 100);
   EXPECT_EQ(table->pic[100].filename, "100.jpg");
-  EXPECT_EQ(form.LHinw.Text(), "Einlesen der Bildinfos");
 
   transport.Answer(401, R"({"code":"incorrect_password","message":"x","data":{"status":401}})");
   auto refused = std::make_unique<TWPAllPics>();
-  EXPECT_FALSE(WooGetBilder(form.access(), form.ShopGes, *refused, 1));
+  const ShopResult read = WooGetBilder(form.access(), form.ShopGes, *refused, 1);
+  EXPECT_FALSE(read.Accepted());
+  ASSERT_TRUE(read.status.has_value());
   EXPECT_EQ(refused->total, 0);
-  EXPECT_TRUE(form.LHinw.ShowsError());
 }
 
 TEST_F(PictureRuns, DeletesTheNameAndItsFourCopiesWherePresent) {
@@ -241,9 +244,7 @@ TEST_F(PictureRuns, DeletionRunTakesNameAndFirstCopyAndStopsAtAnEmptyPath) {
     {"id":10,"media_details":{"file":"4712.jpg"}},{"id":11,"media_details":{"file":"4713.jpg"}}])");
   for (int i = 0; i < 8; ++i) transport.Answer(200, kDeleted);
   form.ShopGes.Page = "C:\\B\\4713.jpg>x|C:\\B\\4711.JPG>2019-05-03 14:22:10||\"C:\\B\\4712.jpg\"\r\n|>|/b/4713.jpg";
-  WooDelAlleBilder(form.access(), form, form.ShopGes, *table, false);
-  EXPECT_TRUE(transport.requests.empty());
-  WooDelAlleBilder(form.access(), form, form.ShopGes, *table, true);
+  WooDelAlleBilder(form.access(), form, form.ShopGes, *table);
   EXPECT_EQ(Urls(), (Strings{"DELETE /media/7?force=true", "DELETE /media/8?force=true", "DELETE /media/10?force=true"}));
   EXPECT_EQ(window.progressMax, 5);
   EXPECT_EQ(window.progressPosition, 4);
@@ -262,7 +263,7 @@ TEST_F(PictureRuns, ARefusedDeletionIsAnErrorAndTheRunGoesOn) {
   transport.Answer(403, R"({"code":"rest_cannot_delete","message":"Nicht deins","data":{"status":403}})");
   transport.Answer(404, R"({"code":"rest_post_invalid_id","message":"weg","data":{"status":404}})");
   form.ShopGes.Page = "|C:\\B\\4711.jpg>x|C:\\B\\4712.jpg>x|C:\\B\\4711.jpg>x";
-  WooDelAlleBilder(form.access(), form, form.ShopGes, *table, true);
+  WooDelAlleBilder(form.access(), form, form.ShopGes, *table);
   EXPECT_EQ(Urls(), (Strings{"DELETE /media/7?force=true", "DELETE /media/8?force=true", "DELETE /media/10?force=true",
                              "DELETE /media/7?force=true", "DELETE /media/8?force=true"}));
   const std::string hint = CredentialsHint(*platform::ParseJson(refusal));
@@ -291,8 +292,7 @@ TEST_F(PictureRuns, UploadsDuePicturesAndGoesOnAfterAFailedOne) {
                       "|" + f + "4715.jpg>2019-05-03 14:22:10\r\n";   // answer without link
   transport.Answer(201, R"({"id":30,"link":"http:\/\/s\/4711\/"})");
   transport.Answer(201, R"({"id":31})");
-  std::string result = "alt";
-  WooPostBilder(form.access(), form, form.ShopGes, *table, result);
+  WooPostBilder(form.access(), form, form.ShopGes, *table);
 
   EXPECT_EQ(Urls(), (Strings{"POST /media", "POST /media"}));
   const auto& upload = transport.requests[0];
@@ -300,7 +300,6 @@ TEST_F(PictureRuns, UploadsDuePicturesAndGoesOnAfterAFailedOne) {
   EXPECT_EQ(upload.headers[0], (std::pair<std::string, std::string>{"Content-Type", "text/plain; charset=ISO-8859-1"}));
   EXPECT_EQ(upload.headers[1], (std::pair<std::string, std::string>{"Content-Disposition", "attachment; filename=4711.jpg"}));
   EXPECT_EQ(transport.requests[1].headers[1].second, "attachment; filename=4715.jpg");
-  EXPECT_EQ(result, "\"http://s/4711/\"");
 
   Strings failures;
   for (const auto& s : window.statuses) {
@@ -325,8 +324,7 @@ TEST_F(PictureRuns, LooksForAndSendsTheNameTheShopStores) {
                       "|" + f + "Rot & Wei\xC3\x9F.JPG>2019-05-03 14:22:10";      // only a copy in the shop
   transport.Answer(200, kDeleted);
   transport.Answer(201, R"({"id":30,"link":"http:\/\/s\/rot-weiss\/"})");
-  std::string result;
-  WooPostBilder(form.access(), form, form.ShopGes, *table, result);
+  WooPostBilder(form.access(), form, form.ShopGes, *table);
 
   EXPECT_EQ(Urls(), (Strings{"DELETE /media/8?force=true", "POST /media"}));
   EXPECT_EQ(transport.requests[1].headers[1].second, "attachment; filename=Rot-Weiss.jpg");
@@ -336,7 +334,7 @@ TEST_F(PictureRuns, LooksForAndSendsTheNameTheShopStores) {
   EXPECT_EQ(window.statuses.back(), "upload: Rot & Wei\xC3\x9F.JPG");
 }
 
-TEST_F(PictureRuns, ARefusedUploadEmptiesTheResultAndTheCancelEndsTheRun) {
+TEST_F(PictureRuns, ARefusedUploadIsAnErrorAndTheCancelEndsTheRun) {
   const std::string jpeg = SmallJpeg();
   testsupport::WriteAll(folder.File("4711.jpg"), jpeg);
   const auto table = std::make_unique<TWPAllPics>();
@@ -345,14 +343,12 @@ TEST_F(PictureRuns, ARefusedUploadEmptiesTheResultAndTheCancelEndsTheRun) {
   transport.Answer(401, R"({"code":"rest_cannot_create","message":"x","data":{"status":401}})");
   window.cancelAtStatus = "upload: 4711.jpg";
   form.FormCreate();
-  std::string result = "alt";
   try {
-    WooPostBilder(form.access(), form, form.ShopGes, *table, result);
+    WooPostBilder(form.access(), form, form.ShopGes, *table);
     FAIL() << "the cancel must end the program";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.exitCode, 0);
+  } catch (const ProgramEnd&) {
   }
-  EXPECT_EQ(result, "");
+  EXPECT_NE(std::find(window.kinds.begin(), window.kinds.end(), StatusKind::Error), window.kinds.end());
   EXPECT_EQ(transport.requests.size(), 1u);
   EXPECT_EQ(testsupport::ReadAll(form.ShopGes.fn), "ERROR abgebrochen\r\n");
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/process.h"
+#include "brixolt/outcome_file.h"
 
 namespace brixolt {
 namespace {
@@ -21,12 +21,14 @@ const char* kTwoOrders = R"([
   "line_items":[],"total":"0.00","shipping_total":"4.90","payment_method_title":"Vorkasse"}
 ])";
 
-TEST(BestellungenToText, WritesTheOrderListByteForByte) {
-  testsupport::TempFolder folder;
-  const std::string path = folder.File("bestellungen.txt");
-  testsupport::WriteAll(path, "alte Liste, viel länger als die neue ............................................");
-  std::vector<std::string> buffer{"Rest eines früheren Laufs"};
-  BestellungenToText(buffer, *platform::ParseJson(kTwoOrders), path);
+// The list of one answer, as the file Korvanel reads.
+std::string OrderListOf(const char* answer) {
+  OrderList list;
+  list.Add(*platform::ParseJson(answer));
+  return OrderListFile(BestellungenToText(std::move(list))).bytes;
+}
+
+TEST(BestellungenToText, MakesTheOrderListByteForByte) {
   // Newest first: 18 was created after 17.
   const std::string expected =
       "\xEF\xBB\xBF***Woo-Version ab 3.0.1**2019*Bestellliste WP-Shop REST\r\n"
@@ -43,27 +45,17 @@ TEST(BestellungenToText, WritesTheOrderListByteForByte) {
       "END_ARTIKELLISTE\r\nBrutto 105.50\r\nVersandkosten 0.00\r\nGesamtBrutto 105.50\r\nZahlungsart Nachnahme\r\n"
       "END_BESTELLUNG\r\n"
       "ENDE \r\n";
-  EXPECT_EQ(testsupport::ReadAll(path), expected);
+  EXPECT_EQ(OrderListOf(kTwoOrders), expected);
 }
 
-TEST(BestellungenToText, AnEmptyListGivesTwoLinesAndAnErrorObjectWritesNothing) {
-  testsupport::TempFolder folder;
-  const std::string path = folder.File("bestellungen.txt");
-  std::vector<std::string> buffer;
-  BestellungenToText(buffer, *platform::ParseJson("[]"), path);
-  EXPECT_EQ(testsupport::ReadAll(path),
-            "\xEF\xBB\xBF***Woo-Version ab 3.0.1**2019*Bestellliste WP-Shop REST\r\nENDE \r\n");
-
-  const auto refusal = platform::ParseJson(
-      R"({"code":"woocommerce_rest_authentication_error","message":"Ung\u00fcltige Signatur.","data":{"status":401}})");
+TEST(BestellungenToText, AnEmptyListGivesTwoLinesAndAnErrorObjectIsNoList) {
+  EXPECT_EQ(OrderListOf("[]"), "\xEF\xBB\xBF***Woo-Version ab 3.0.1**2019*Bestellliste WP-Shop REST\r\nENDE \r\n");
   try {
-    BestellungenToText(buffer, *refusal, path);
+    OrderListOf(R"({"code":"woocommerce_rest_authentication_error","message":"Ung\u00fcltige Signatur.","data":{"status":401}})");
     FAIL() << "an error object is no order list";
   } catch (const platform::JsonTypeError& error) {
     EXPECT_NE(std::string(error.what()).find("woocommerce_rest_authentication_error"), std::string::npos);
   }
-  EXPECT_EQ(testsupport::ReadAll(path),
-            "\xEF\xBB\xBF***Woo-Version ab 3.0.1**2019*Bestellliste WP-Shop REST\r\nENDE \r\n");
 }
 
 // Answers of several requests: newest first by creation time, then the
@@ -78,10 +70,8 @@ TEST(OrderList, MergesAnswersNewestFirstEachOrderOnce) {
       {"id":7,"date_created":"2026-12-12T12:00:00","total":"2.00 spaeter storniert"},
       {"id":8,"date_created":"2026-12-12T11:00:00","total":"4.00"},
       {"date_created":"2026-12-12T09:00:00"},{"date_created":"2026-12-12T09:00:00"}])")), 4u);
-  testsupport::TempFolder folder;
-  std::vector<std::string> buffer;
-  list.Save(buffer, folder.File("bestellungen.txt"));
-  const std::string text = testsupport::ReadAll(folder.File("bestellungen.txt")).value_or("");
+  const std::vector<std::string> lines = BestellungenToText(std::move(list));
+  const std::string text = OrderListFile(lines).bytes;
   std::vector<std::string> shown;
   for (std::size_t at = text.find("Bestellung "); at != std::string::npos; at = text.find("\nBestellung ", at + 1)) {
     const std::size_t start = text.find(' ', at) + 1;
@@ -90,7 +80,7 @@ TEST(OrderList, MergesAnswersNewestFirstEachOrderOnce) {
   EXPECT_EQ(shown, (std::vector<std::string>{"100", "7", "8", "9", "", ""}));
   EXPECT_NE(text.find("Brutto 2.00\r\n"), std::string::npos);
   EXPECT_EQ(text.find("spaeter"), std::string::npos);
-  EXPECT_EQ(buffer.size(), 8u) << "header, one entry per order, ENDE";
+  EXPECT_EQ(lines.size(), 8u) << "header, one entry per order, ENDE";
 }
 
 TEST(OrderNumberOfCommand, ReadsCharacters17To116AsANumber) {

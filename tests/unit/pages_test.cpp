@@ -92,8 +92,7 @@ class PageRequests : public ::testing::Test {
  protected:
   testsupport::FakeWindow window;
   testsupport::FakeTransport transport;
-  StatusLine LHinw{window};
-  ShopAccess access{transport, LHinw};
+  ShopAccess access{transport};
   std::unique_ptr<TShopGes> shop = [] {
     auto s = std::make_unique<TShopGes>();
     s->host = "http://127.0.0.1:9/wp-json/wp/v2";
@@ -120,49 +119,49 @@ TEST_F(PageRequests, ReadsOneListOfAHundredAndFailsOnAnErrorObject) {
 
 TEST_F(PageRequests, PutsThePageAndTellsARefusal) {
   transport.Answer(200, R"({"id":42,"content":{"raw":"x"}})");
-  EXPECT_EQ(WooPutSeite(access, *shop, 42), 0);
+  const ShopResult replaced = WooPutSeite(access, *shop, 42);
+  EXPECT_TRUE(replaced.Accepted());
   const auto& put = transport.requests[0];
   EXPECT_EQ(put.method, "PUT");
   EXPECT_EQ(put.url, "http://127.0.0.1:9/wp-json/wp/v2/pages/42");
   EXPECT_EQ(put.body, "{    \"content\":     {    \"raw\":\"Text 'neu'\\r\\n\"  }  }");
   EXPECT_EQ(put.headers[0], (std::pair<std::string, std::string>{"Content-Type", "application/json"}));
-  EXPECT_FALSE(LHinw.ShowsError());
+  EXPECT_FALSE(replaced.status.has_value());
 
   transport.Answer(401, R"({"code":"rest_cannot_edit","message":"Bedaure","data":{"status":401}})");
-  EXPECT_EQ(WooPutSeite(access, *shop, 42), -1);
+  const ShopResult refused = WooPutSeite(access, *shop, 42);
+  EXPECT_FALSE(refused.Accepted());
   // A 401 for want of rights: the credentials did not arrive or count.
-  EXPECT_TRUE(LHinw.Text().starts_with(
-      "ERROR {\"code\":\"rest_cannot_edit\",\"message\":\"Bedaure\",\"data\":{\"status\":401}} \xE2\x80\x93 Der Shop "
+  ASSERT_TRUE(refused.status.has_value());
+  EXPECT_TRUE(refused.status->text.starts_with(
+      "{\"code\":\"rest_cannot_edit\",\"message\":\"Bedaure\",\"data\":{\"status\":401}} \xE2\x80\x93 Der Shop "
       "hat die Zugangsdaten nicht erhalten"))
-      << LHinw.Text();
+      << refused.status->text;
 }
 
-TEST_F(PageRequests, FooterPathJoinsTheHostWithoutASeparatorAndGivesBackTheValue) {
+TEST_F(PageRequests, FooterPathJoinsTheHostWithoutASeparator) {
   shop->host = "http://127.0.0.1:9/wp-json/wc/v3/";
   const struct {
     std::string answer;
     int status;
-    std::string value;
     bool error;
   } cases[] = {
-      {R"({"id":"woocommerce_email_footer_text","value":"Danke"})", 200, "\"Danke\"", false},
-      {R"({"id":"woocommerce_email_footer_text"})", 200, "", false},
-      {R"({"code":"woocommerce_rest_authentication_error","message":"x","data":{"status":401}})", 401, "", true},
+      {R"({"id":"woocommerce_email_footer_text","value":"Danke"})", 200, false},
+      {R"({"id":"woocommerce_email_footer_text"})", 200, false},
+      {R"({"code":"woocommerce_rest_authentication_error","message":"x","data":{"status":401}})", 401, true},
   };
   for (const auto& c : cases) {
     transport.Answer(c.status, c.answer);
-    std::string value = "alt";
-    WooPutMailFusszeile(access, *shop, value);
-    EXPECT_EQ(value, c.value) << c.answer;
-    EXPECT_EQ(LHinw.ShowsError(), c.error) << c.answer;
+    const ShopResult set = WooPutMailFusszeile(access, *shop);
+    EXPECT_EQ(!set.Accepted(), c.error) << c.answer;
+    EXPECT_EQ(set.status.has_value(), c.error) << c.answer;
   }
   EXPECT_EQ(transport.requests[0].url, "http://127.0.0.1:9/wp-json/wc/v3/settings/email/woocommerce_email_footer_text");
   EXPECT_EQ(transport.requests[0].body, "{ \"value\": \"Text 'neu'\\r\\n\"  }");
 
   shop->host = "http://127.0.0.1:9/wp-json/wc/v3";
   transport.Answer(404, R"({"code":"rest_no_route","message":"x","data":{"status":404}})");
-  std::string value;
-  WooPutMailFusszeile(access, *shop, value);
+  WooPutMailFusszeile(access, *shop);
   EXPECT_EQ(transport.requests.back().url, "http://127.0.0.1:9/wp-json/wc/v3settings/email/woocommerce_email_footer_text");
 }
 

@@ -49,15 +49,13 @@ TEST(TestAntwort, ClassifiesShopAnswers) {
       {"an empty list passes", "[]", false, "", "", false},
   };
   for (const Case& c : cases) {
-    testsupport::FakeWindow window;
-    StatusLine status(window);
     const auto answer = platform::ParseJson(c.answer);
     ASSERT_TRUE(answer.has_value()) << c.what;
-    std::string detail = "alt";
-    EXPECT_EQ(TestAntwort(*answer, detail, status), c.refused) << c.what;
-    EXPECT_EQ(detail, c.detail.empty() ? platform::JsonText(*answer) : c.detail) << c.what;
-    EXPECT_EQ(status.Text(), c.status) << c.what;
-    EXPECT_EQ(window.smallType, c.smallType) << c.what;
+    const AnswerCheck check = TestAntwort(*answer);
+    EXPECT_EQ(check.refused, c.refused) << c.what;
+    EXPECT_EQ(check.detail, c.detail.empty() ? platform::JsonText(*answer) : c.detail) << c.what;
+    EXPECT_EQ(check.status ? "ERROR " + check.status->text : "", c.status) << c.what;
+    EXPECT_EQ(check.status && check.status->smallType, c.smallType) << c.what;
   }
 }
 
@@ -83,13 +81,11 @@ TEST(CredentialsHint, FollowsA401ForWantOfRightsOnly) {
     const auto answer = platform::ParseJson(c.answer);
     const std::string hint = CredentialsHint(*answer);
     EXPECT_EQ(!hint.empty(), c.hint) << c.answer;
-    testsupport::FakeWindow window;
-    StatusLine status(window);
-    std::string detail;
-    TestAntwort(*answer, detail, status);
+    const AnswerCheck check = TestAntwort(*answer);
     if (c.hint) {
       EXPECT_TRUE(hint.find("\"Authorization\"") != std::string::npos) << hint;
-      EXPECT_EQ(status.Text(), "ERROR " + platform::JsonText(*answer) + hint);
+      ASSERT_TRUE(check.status.has_value());
+      EXPECT_EQ(check.status->text, platform::JsonText(*answer) + hint);
       try {
         ExpectShopList(*answer);
         ADD_FAILURE() << "an error object is no list";
@@ -101,14 +97,20 @@ TEST(CredentialsHint, FollowsA401ForWantOfRightsOnly) {
   }
 }
 
-TEST(TestAntwort, SmallTypeStaysOnceSet) {
+// Only SetError makes the line an error; any later plain text clears it,
+// the small type stays.
+TEST(StatusLine, AnErrorLastsUntilTheNextTextAndTheSmallTypeStays) {
   testsupport::FakeWindow window;
   StatusLine status(window);
-  std::string detail;
-  TestAntwort(*platform::ParseJson(R"({"code":"rest_invalid_json","data":{"status":400}})"), detail, status);
-  status.Set("fertig");
+  status.SetError(*TestAntwort(*platform::ParseJson(R"({"code":"rest_invalid_json","data":{"status":400}})")).status);
+  EXPECT_TRUE(status.HasError());
+  status.Set("ERROR steht nur da");
+  EXPECT_FALSE(status.HasError());
+  status.SetItemFailed("Fehler bei : x.jpg");
+  EXPECT_FALSE(status.HasError());
   EXPECT_TRUE(status.SmallType());
   EXPECT_TRUE(window.smallType);
+  EXPECT_EQ(window.kinds, (std::vector<StatusKind>{StatusKind::Error, StatusKind::Plain, StatusKind::ItemFailed}));
 }
 
 }  // namespace

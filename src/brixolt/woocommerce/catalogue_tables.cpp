@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "brixolt/woocommerce/response_check.h"
+#include "brixolt/woocommerce/shop_result.h"
 
 namespace brixolt {
 namespace {
@@ -48,9 +49,8 @@ void JsonToKategorie(const platform::JsonValue& object, TWPAllKats& WPAllKats, i
 }
 
 void JsonToArtikel(const platform::JsonValue& object, TWPAllArtikel& WPAllArtikel, const TWPAllKats& WPAllKats,
-                   int row, brixolt::Window* window) {
+                   int row) {
   TWPArtikel& a = RowToFill(row, WPAllArtikel.total, WPAllArtikel.artikel);
-  if (window != nullptr) window->ProcessMessages();
   a.deleted = false;
   a.id = platform::MemberTextOf(object, "id");
   a.pname = platform::MemberTextOf(object, "name");
@@ -97,8 +97,9 @@ void JsonToArtikel(const platform::JsonValue& object, TWPAllArtikel& WPAllArtike
   }
 }
 
-int WooGetKategorien(ShopAccess& access, const TShopGes& ShopGes, TWPAllKats& WPAllKats) {
+ShopResult WooGetKategorien(ShopAccess& access, const TShopGes& ShopGes, TWPAllKats& WPAllKats) {
   TWPAllKats read;
+  ShopResult result;
   std::unordered_set<std::string> ids;  // a category made meanwhile may shift one onto the next page
   for (int page = 1;; ++page) {
     RestFrame frame(access, ShopGes);
@@ -107,8 +108,9 @@ int WooGetKategorien(ShopAccess& access, const TShopGes& ShopGes, TWPAllKats& WP
     if (page > 1) frame.AddParameter("page", std::to_string(page));
     frame.SetMethod(Method::GET);
     const RestAnswer answer = frame.Execute();
-    std::string detail;
-    if (TestAntwort(answer.Json(), detail, access.LHinw)) return -1;
+    const AnswerCheck check = TestAntwort(answer.Json());
+    if (check.status) result.status = check.status;
+    if (check.refused) return ResultOfCheck(check, answer.Json());
     const platform::JsonValue& list = platform::ExpectArray(answer.Json(), answer.Json());
     if (page > kMaxListPages && !list.elements().empty()) {
       throw std::runtime_error(
@@ -123,14 +125,12 @@ int WooGetKategorien(ShopAccess& access, const TShopGes& ShopGes, TWPAllKats& WP
     if (list.elements().size() < static_cast<std::size_t>(kListPageSize)) break;
   }
   WPAllKats = std::move(read);
-  return 0;
+  return result;
 }
 
 void WooGetArtikel(ShopAccess& access, const TShopGes& ShopGes, TWPAllArtikel& WPAllArtikel,
                    const TWPAllKats& WPAllKats, int page) {
   if (WPAllArtikel.total != (page - 1) * kListPageSize) return;
-  brixolt::Window& window = access.LHinw.window();
-  window.ProcessMessages();
   RestFrame frame(access, ShopGes);
   frame.SetResource("/products/");
   frame.AddParameter("per_page", std::to_string(kListPageSize));
@@ -153,7 +153,7 @@ void WooGetArtikel(ShopAccess& access, const TShopGes& ShopGes, TWPAllArtikel& W
   int row = (page - 1) * kListPageSize;
   for (const platform::JsonValue& product : list.elements()) {
     WPAllArtikel.total = ++row;
-    JsonToArtikel(platform::ExpectObject(product, answer.Json()), WPAllArtikel, WPAllKats, row, &window);
+    JsonToArtikel(platform::ExpectObject(product, answer.Json()), WPAllArtikel, WPAllKats, row);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "brixolt/woocommerce/frame.h"
+#include "brixolt/woocommerce/shop_result.h"
 
 namespace brixolt {
 
@@ -42,9 +43,10 @@ struct TWPAllArtikel {
   std::vector<TWPArtikel> artikel = std::vector<TWPArtikel>(1);
 };
 
-// Every category, page after page: 0, or -1 when the shop refused a page.
-// More than kMaxListPages full pages throw.
-int WooGetKategorien(ShopAccess& access, const TShopGes& ShopGes, TWPAllKats& WPAllKats);
+// Every category, page after page; refused when the shop refused a page
+// (the table then stays as it was). More than kMaxListPages full pages
+// throw.
+ShopResult WooGetKategorien(ShopAccess& access, const TShopGes& ShopGes, TWPAllKats& WPAllKats);
 // One page of 100 in id order, the values as the shop stores them (edit
 // context); does nothing unless every earlier page was full. A page beyond
 // kMaxListPages that still holds products throws.
@@ -53,7 +55,7 @@ void WooGetArtikel(ShopAccess& access, const TShopGes& ShopGes, TWPAllArtikel& W
 
 void JsonToKategorie(const platform::JsonValue& object, TWPAllKats& WPAllKats, int row);
 void JsonToArtikel(const platform::JsonValue& object, TWPAllArtikel& WPAllArtikel, const TWPAllKats& WPAllKats,
-                   int row, brixolt::Window* window = nullptr);
+                   int row);
 
 // A category's name as the shop stores it: runs of blanks, tabs and line
 // breaks folded into one blank, none at either end. Names are compared in

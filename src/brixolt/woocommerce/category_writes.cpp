@@ -30,8 +30,8 @@ std::string KategorieBody(const std::string& name, int parentId, int KatPOS, int
          std::to_string(Position(parentId, KatPOS, HKatPOS)) + "\" }";
 }
 
-void WooPostKategorie(ShopAccess& access, const TShopGes& ShopGes, const std::string& name, int parentId,
-                      KategorieErgebnis& result) {
+ShopResult WooPostKategorie(ShopAccess& access, const TShopGes& ShopGes, const std::string& name, int parentId,
+                            KategorieErgebnis& result) {
   RestFrame frame(access, ShopGes);
   frame.SetResource("/products/categories/");
   frame.AddParameter("Content-Type", kJsonUtf8, ParamKind::Header);
@@ -41,39 +41,41 @@ void WooPostKategorie(ShopAccess& access, const TShopGes& ShopGes, const std::st
   const RestAnswer answer = frame.Execute();
   const platform::JsonValue& reply = platform::ExpectObject(answer.Json(), answer.Json());
   result.unveraendert = false;
-  std::string detail;
-  if (!TestAntwort(reply, detail, access.LHinw)) {
+  const AnswerCheck check = TestAntwort(reply);
+  ShopResult made = ResultOfCheck(check, reply);
+  result.Katnam.clear();
+  result.katslug.clear();
+  if (!check.refused) {
     result.katid = IdOf(reply);
     result.Katnam = JsonTextOf(reply, "name");
     result.katslug = JsonTextOf(reply, "slug");
-    return;
-  }
-  if (detail.empty()) {
+  } else if (check.detail.empty()) {
     result.katid = 0;
-  } else if (const auto existing = TryToInt(detail)) {
+    made.verdict = ShopResult::Verdict::Accepted;
+  } else if (const auto existing = TryToInt(check.detail)) {
+    // The category exists already: its id is the detail.
     result.katid = *existing;
-  } else {
-    throw ShopRefusal("Der Shop hat die Kategorie \"" + name + "\" nicht angelegt: " + detail);
+    made.verdict = ShopResult::Verdict::Accepted;
   }
-  result.Katnam.clear();
-  result.katslug.clear();
+  return made;
 }
 
-void WooPutKategorie(ShopAccess& access, const TShopGes& ShopGes, TWPAllKats& WPAllKats, const std::string& name,
-                     int parentId, int KatPOS, int HKatPOS, KategorieErgebnis& result) {
-  if (result.unveraendert) return;
+ShopResult WooPutKategorie(ShopAccess& access, const TShopGes& ShopGes, TWPAllKats& WPAllKats, const std::string& name,
+                           int parentId, int KatPOS, int HKatPOS, KategorieErgebnis& result) {
+  if (result.unveraendert) return {};
   RestFrame frame(access, ShopGes);
   frame.SetResource("/products/categories/" + std::to_string(result.katid));
   frame.AddBody(KategorieBody(name, parentId, KatPOS, HKatPOS), "application/json");
   frame.SetMethod(Method::PUT);
   const RestAnswer answer = frame.Execute();
   const platform::JsonValue& reply = platform::ExpectObject(answer.Json(), answer.Json());
-  std::string detail;
-  if (TestAntwort(reply, detail, access.LHinw)) {
+  const AnswerCheck check = TestAntwort(reply);
+  const ShopResult updated = ResultOfCheck(check, reply);
+  if (check.refused) {
     result.katid = 0;
     result.Katnam.clear();
     result.katslug.clear();
-    return;
+    return updated;
   }
   result.katid = IdOf(reply);
   result.Katnam = JsonTextOf(reply, "name");
@@ -82,14 +84,15 @@ void WooPutKategorie(ShopAccess& access, const TShopGes& ShopGes, TWPAllKats& WP
   int row = 0;
   SucheKatId(std::to_string(result.katid), WPAllKats, found, row);
   JsonToKategorie(reply, WPAllKats, row);
+  return updated;
 }
 
 std::optional<ShopResult> WooDelKategorie(ShopAccess& access, const TShopGes& ShopGes, const std::string& name,
                                           int id) {
   if (KatBenutzt(ShopGes, name) != 0 || name == "Unkategorisiert") return std::nullopt;
   RestFrame frame(access, ShopGes);
+  // The shop sees force=true only in the address (CatalogueTest.CleanUpDeletesWhatNoArticleNamesButKeepsUnkategorisiert).
   frame.SetResource("/products/categories/" + std::to_string(id) + "?force=true");
-  frame.AddParameter("force", "true", ParamKind::UrlSegment);
   frame.SetMethod(Method::DELETE);
   return ResultOf(frame.Execute());
 }

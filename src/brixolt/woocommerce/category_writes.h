@@ -17,10 +17,13 @@ struct KategorieErgebnis {
   std::string katslug;  // JSON text of the answer's slug
 };
 
-void WooPostKategorie(ShopAccess& access, const TShopGes& ShopGes, const std::string& name, int parentId,
-                      KategorieErgebnis& result);
-void WooPutKategorie(ShopAccess& access, const TShopGes& ShopGes, TWPAllKats& WPAllKats, const std::string& name,
-                     int parentId, int KatPOS, int HKatPOS, KategorieErgebnis& result);
+// Accepted also when the category exists already (its id in result.katid);
+// refused for any other reason, the job cannot go on.
+ShopResult WooPostKategorie(ShopAccess& access, const TShopGes& ShopGes, const std::string& name, int parentId,
+                            KategorieErgebnis& result);
+// Nothing is sent while result.unveraendert; refused leaves katid 0.
+ShopResult WooPutKategorie(ShopAccess& access, const TShopGes& ShopGes, TWPAllKats& WPAllKats, const std::string& name,
+                           int parentId, int KatPOS, int HKatPOS, KategorieErgebnis& result);
 // Nothing when the category is in use or "Unkategorisiert" (nothing sent).
 std::optional<ShopResult> WooDelKategorie(ShopAccess& access, const TShopGes& ShopGes, const std::string& name, int id);
 void KatUnveraendert(const TWPAllKats& WPAllKats, const std::string& name, int parentId, int KatPOS, int HKatPOS,

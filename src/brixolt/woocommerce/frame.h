@@ -10,18 +10,16 @@
 #include <string_view>
 #include <vector>
 
-#include "brixolt/woocommerce/status_line.h"
 #include "brixolt/woocommerce/types.h"
 #include "platform/http.h"
 #include "platform/json.h"
 
 namespace brixolt {
 
-// What every shop operation needs besides the job record: the wire and the
-// status line that shop errors are written to.
+// What every shop operation needs besides the job record: the wire. What
+// the shop answered travels back up as the operation's result.
 struct ShopAccess {
   platform::Transport& transport;
-  StatusLine& LHinw;
 };
 
 // No shop answer is read beyond this: a server that sends without end must

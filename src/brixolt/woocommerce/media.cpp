@@ -57,7 +57,7 @@ int DaysInMonth(int year, int month) {
 
 // The list entry (or the header) that failed; the run goes on after a pause.
 void ShowFailure(PictureSurface& surface, const std::string& working) {
-  surface.ShowStatus("Fehler bei : " + working);
+  surface.ShowItemFailure("Fehler bei : " + working);
   surface.Pause(1000);
 }
 
@@ -153,8 +153,8 @@ bool IsDue(const TWPPic* inShop, long long listTime) {
 
 // ------------------------------------------------------------ shop's side
 
-bool WooGetBilder(ShopAccess& access, const TShopGes& ShopGes, TWPAllPics& WPAllPics, int page) {
-  if (WPAllPics.total != (page - 1) * kPageSize) return true;
+ShopResult WooGetBilder(ShopAccess& access, const TShopGes& ShopGes, TWPAllPics& WPAllPics, int page) {
+  if (WPAllPics.total != (page - 1) * kPageSize) return {};
   RestFrame frame(access, ShopGes);
   frame.SetResource("/media/");
   frame.AddParameter("per_page", std::to_string(kPageSize));
@@ -166,9 +166,9 @@ bool WooGetBilder(ShopAccess& access, const TShopGes& ShopGes, TWPAllPics& WPAll
   const RestAnswer answer = frame.Execute();
   if (page == 1) WPAllPics.total = 0;
   const platform::JsonValue& reply = answer.Json();
-  if (IsPastTheEnd(reply)) return true;
-  std::string detail;
-  if (TestAntwort(reply, detail, access.LHinw)) return false;
+  if (IsPastTheEnd(reply)) return {};
+  const AnswerCheck check = TestAntwort(reply);
+  if (check.refused) return ResultOfCheck(check, reply);
   const auto& items = platform::ExpectArray(reply, reply).elements();
   if (page > kMaxListPages && !items.empty()) {
     throw std::runtime_error(
@@ -180,7 +180,7 @@ bool WooGetBilder(ShopAccess& access, const TShopGes& ShopGes, TWPAllPics& WPAll
     WPAllPics.total = ++row;
     JsonToBild(platform::ExpectObject(media, reply), WPAllPics, row);
   }
-  return true;
+  return ResultOfCheck(check, reply);
 }
 
 void JsonToBild(const platform::JsonValue& media, TWPAllPics& WPAllPics, int row) {
@@ -234,8 +234,7 @@ void WooDelAlteBilder(ShopAccess& access, PictureSurface& surface, const TShopGe
   for (int n = 0; n <= 4; ++n) DeleteByName(surface, frame, CopyFileName(name, n), WPAllPics);
 }
 
-void WooPostBilder(ShopAccess& access, PictureSurface& surface, const TShopGes& ShopGes, const TWPAllPics& WPAllPics,
-                   std::string& result) {
+void WooPostBilder(ShopAccess& access, PictureSurface& surface, const TShopGes& ShopGes, const TWPAllPics& WPAllPics) {
   RestFrame frame(access, ShopGes);
   frame.SetResource("/media");
   frame.SetMethod(Method::POST);
@@ -284,14 +283,11 @@ void WooPostBilder(ShopAccess& access, PictureSurface& surface, const TShopGes& 
       frame.AddBody(std::move(bytes), "text/plain");
       const RestAnswer answer = frame.Execute();
       const platform::JsonValue& reply = platform::ExpectObject(answer.Json(), answer.Json());
-      std::string detail;
-      if (TestAntwort(reply, detail, access.LHinw)) {
-        result.clear();
-      } else {
-        const platform::JsonValue* link = reply.Find("link");
-        if (link == nullptr) throw std::runtime_error("Antwort ohne link");
-        result = platform::JsonText(*link);
-      }
+      const AnswerCheck check = TestAntwort(reply);
+      if (check.status) surface.ShowError(*check.status);
+      // An accepted upload names where the picture now is.
+      const bool linked = reply.Find("link") != nullptr;
+      if (!check.refused && !linked) throw std::runtime_error("Antwort ohne link");
     } catch (const JobStop&) {
       throw;
     } catch (const std::exception&) {
@@ -304,9 +300,7 @@ void WooPostBilder(ShopAccess& access, PictureSurface& surface, const TShopGes& 
   }
 }
 
-void WooDelAlleBilder(ShopAccess& access, PictureSurface& surface, const TShopGes& ShopGes, const TWPAllPics& WPAllPics,
-                      bool all) {
-  if (!all) return;
+void WooDelAlleBilder(ShopAccess& access, PictureSurface& surface, const TShopGes& ShopGes, const TWPAllPics& WPAllPics) {
   RestFrame frame = DeleteFrame(access, ShopGes);
   surface.ShowStatus("Löschen der alten Bilder");
   const std::vector<std::string> entries = PictureListEntries(ShopGes.Page);
@@ -323,8 +317,7 @@ void WooDelAlleBilder(ShopAccess& access, PictureSurface& surface, const TShopGe
     ++refused;
     lastName = name;
     lastRefusal = deletion.refusal;
-    access.LHinw.SetError("Löschen von " + name + " abgelehnt: " + deletion.refusal);
-    access.LHinw.UseSmallType();
+    surface.ShowError({"Löschen von " + name + " abgelehnt: " + deletion.refusal, true});
   };
   for (std::size_t i = 0; i < entries.size(); ++i) {
     surface.TestAbbruch();
@@ -341,8 +334,8 @@ void WooDelAlleBilder(ShopAccess& access, PictureSurface& surface, const TShopGe
   }
   // The pictures are still in the shop: the job must not end "OK".
   if (refused > 0) {
-    access.LHinw.SetError("Der Shop hat " + std::to_string(refused) + " von " + std::to_string(sent) +
-                          " Löschungen abgelehnt, zuletzt bei " + lastName + ": " + lastRefusal);
+    surface.ShowError({"Der Shop hat " + std::to_string(refused) + " von " + std::to_string(sent) +
+                           " Löschungen abgelehnt, zuletzt bei " + lastName + ": " + lastRefusal});
   }
 }
 

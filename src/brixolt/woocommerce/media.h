@@ -10,6 +10,7 @@
 #include "brixolt/woocommerce/catalogue_tables.h"
 #include "brixolt/woocommerce/frame.h"
 #include "brixolt/woocommerce/picture_surface.h"
+#include "brixolt/woocommerce/shop_result.h"
 #include "brixolt/woocommerce/types.h"
 #include "platform/json.h"
 
@@ -71,11 +72,11 @@ bool IsDue(const TWPPic* inShop, long long listTime);
 
 // ---- the shop's side
 
-// Reads page n into the table when the pages before it were full. False
+// Reads page n into the table when the pages before it were full. Refused
 // when the shop refused the page; a page past the end of a library of 100,
 // 200 ... items is no refusal, just the end. A page beyond kMaxListPages
 // that still holds pictures throws.
-bool WooGetBilder(ShopAccess& access, const TShopGes& ShopGes, TWPAllPics& WPAllPics, int page);
+ShopResult WooGetBilder(ShopAccess& access, const TShopGes& ShopGes, TWPAllPics& WPAllPics, int page);
 // Missing members, or a media_details or guid that is no object, leave
 // their fields empty.
 void JsonToBild(const platform::JsonValue& media, TWPAllPics& WPAllPics, int row);
@@ -85,18 +86,16 @@ void JsonToBild(const platform::JsonValue& media, TWPAllPics& WPAllPics, int row
 bool SucheBild(std::string_view name, const TWPAllPics& WPAllPics, TWPPic& found, int& row);
 
 // The upload run of PICSUpl and PICSUplALL (both select the same pictures).
-// Progress, picture box, cancel test and pause go through the surface.
-// result: the JSON text of the last accepted upload's `link`, emptied by a
-// refused one, untouched when nothing is sent.
-void WooPostBilder(ShopAccess& access, PictureSurface& surface, const TShopGes& ShopGes, const TWPAllPics& WPAllPics,
-                   std::string& result);
+// Status, progress, picture box, cancel test and pause go through the
+// surface.
+void WooPostBilder(ShopAccess& access, PictureSurface& surface, const TShopGes& ShopGes, const TWPAllPics& WPAllPics);
 // Deletes the shop's items of the name (as the shop stores it) and of its
 // copies name-1.jpg to name-4.jpg.
 void WooDelAlteBilder(ShopAccess& access, PictureSurface& surface, const TShopGes& ShopGes, std::string_view name,
                       const TWPAllPics& WPAllPics);
 // The deletion run of PICSDelALL: each listed picture and its first copy;
-// it ends at the first entry with an empty path. Does nothing unless all.
-void WooDelAlleBilder(ShopAccess& access, PictureSurface& surface, const TShopGes& ShopGes, const TWPAllPics& WPAllPics,
-                      bool all);
+// it ends at the first entry with an empty path. A refused deletion stands
+// as an error on the status line, and the run goes on.
+void WooDelAlleBilder(ShopAccess& access, PictureSurface& surface, const TShopGes& ShopGes, const TWPAllPics& WPAllPics);
 
 }  // namespace brixolt

@@ -7,7 +7,6 @@
 
 #include "brixolt/woocommerce/numbers.h"
 #include "brixolt/woocommerce/response_check.h"
-#include "platform/files.h"
 #include "platform/text.h"
 
 namespace brixolt {
@@ -111,41 +110,21 @@ std::size_t OrderList::Add(const platform::JsonValue& reply, std::vector<long lo
   return orders.size();
 }
 
-void OrderList::Save(std::vector<std::string>& buffer, const std::string& path) {
-  std::stable_sort(blocks_.begin(), blocks_.end(), [](const Block& a, const Block& b) {
+std::vector<std::string> BestellungenToText(OrderList&& list) {
+  auto& blocks = list.blocks_;
+  std::stable_sort(blocks.begin(), blocks.end(), [](const OrderList::Block& a, const OrderList::Block& b) {
     if (a.created != b.created) return a.created > b.created;
     return HigherId(a.id, b.id);
   });
-  // One buffer entry per order block, its lines joined: the file's bytes
-  // are the same, and a long list is not half a million small strings.
-  buffer.clear();
-  buffer.reserve(blocks_.size() + 2);
-  std::size_t size = 3 + std::char_traits<char>::length(kHeader) + std::char_traits<char>::length(kEnd) + 4;
-  buffer.emplace_back(kHeader);
-  for (Block& block : blocks_) {
-    size += block.text.size() + 2;
-    buffer.push_back(std::move(block.text));
-  }
-  buffer.emplace_back(kEnd);
-  blocks_.clear();
-  ids_.clear();
-  std::string text = "\xEF\xBB\xBF";
-  text.reserve(size);
-  for (const std::string& entry : buffer) {
-    text += entry;
-    text += "\r\n";
-  }
-  platform::WriteFileAtomic(path, text);
+  std::vector<std::string> lines;
+  lines.reserve(blocks.size() + 2);
+  lines.emplace_back(kHeader);
+  for (OrderList::Block& block : blocks) lines.push_back(std::move(block.text));
+  lines.emplace_back(kEnd);
+  return lines;
 }
 
-void BestellungenToText(std::vector<std::string>& buffer, const platform::JsonValue& reply, const std::string& path) {
-  OrderList list;
-  list.Add(reply);
-  list.Save(buffer, path);
-}
-
-void WooGetBestellungen(ShopAccess& access, const TShopGes& ShopGes, std::vector<std::string>& buffer,
-                        const std::string& path) {
+OrderList WooGetBestellungen(ShopAccess& access, const TShopGes& ShopGes) {
   OrderList list;
   // Every open order, newest id first. Orders that change state while the
   // list is read move the rest up or down, so each read starts at the last
@@ -200,17 +179,16 @@ void WooGetBestellungen(ShopAccess& access, const TShopGes& ShopGes, std::vector
   cancelled.AddParameter("orderby", "modified");
   cancelled.AddParameter("order", "desc");
   list.Add(cancelled.Execute().Json());
-  list.Save(buffer, path);
+  return list;
 }
 
-bool WooSetBestellungErledigt(ShopAccess& access, const TShopGes& ShopGes, int orderNumber) {
+ShopResult WooSetBestellungErledigt(ShopAccess& access, const TShopGes& ShopGes, int orderNumber) {
   RestFrame frame(access, ShopGes);
   frame.SetResource("/orders/" + std::to_string(orderNumber));
   frame.AddParameter("status", "completed");
   frame.SetMethod(Method::PUT);
   const RestAnswer answer = frame.Execute();
-  std::string detail;
-  return TestAntwort(answer.Json(), detail, access.LHinw);
+  return ResultOfCheck(TestAntwort(answer.Json()), answer.Json());
 }
 
 int OrderNumberOfCommand(const std::string& command) {

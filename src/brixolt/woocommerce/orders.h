@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "brixolt/woocommerce/frame.h"
+#include "brixolt/woocommerce/shop_result.h"
 
 namespace brixolt {
 
@@ -19,11 +20,10 @@ class OrderList {
   // elements the answer held; `ids` gets the whole-number ids among them,
   // in the answer's order.
   std::size_t Add(const platform::JsonValue& reply, std::vector<long long>* ids = nullptr);
-  // Header, the orders newest first (by date_created, then the higher id),
-  // "ENDE "; into the buffer and, UTF-8 with byte-order mark, the file.
-  void Save(std::vector<std::string>& buffer, const std::string& path);
 
  private:
+  friend std::vector<std::string> BestellungenToText(OrderList&& list);
+
   struct Block {
     std::string created;
     std::string id;
@@ -34,15 +34,17 @@ class OrderList {
 };
 
 // Every open order (on hold, pending, processing) and the ten cancelled ones
-// the shop changed last, as the order list file.
-void WooGetBestellungen(ShopAccess& access, const TShopGes& ShopGes, std::vector<std::string>& buffer,
-                        const std::string& path);
-void BestellungenToText(std::vector<std::string>& buffer, const platform::JsonValue& reply, const std::string& path);
+// the shop changed last.
+OrderList WooGetBestellungen(ShopAccess& access, const TShopGes& ShopGes);
+// The order list's lines: the header, the orders newest first (by
+// date_created, then the higher id), "ENDE ". An order's block is one entry,
+// its lines joined by CR LF: the file's bytes are the same, and a long list
+// is not half a million small strings.
+std::vector<std::string> BestellungenToText(OrderList&& list);
 void BestellungToText(const platform::JsonValue& order, std::vector<std::string>& buffer);
 void AddJsonWert(const std::string& key, const std::string& label, const platform::JsonValue& object,
                  std::vector<std::string>& buffer);
-// True when the shop refused the completion (the error is on the status line).
-bool WooSetBestellungErledigt(ShopAccess& access, const TShopGes& ShopGes, int orderNumber);
+ShopResult WooSetBestellungErledigt(ShopAccess& access, const TShopGes& ShopGes, int orderNumber);
 
 // Characters 17 to 116 of the command as a signed 32-bit number; throws a
 // readable error for anything else.

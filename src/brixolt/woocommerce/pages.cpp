@@ -39,10 +39,8 @@ std::string FusszeilenBody(std::string_view text) {
 
 void JsonToSeite(const platform::JsonValue& page, TWPAllPages& WPAllPages, int row) {
   if (row == 0) row = WPAllPages.total + 1;
-  if (row < 1 || row > TWPAllPages::kRows) {
-    throw std::runtime_error("Die Seitentabelle fasst höchstens " + std::to_string(TWPAllPages::kRows) + " Seiten.");
-  }
   if (row > WPAllPages.total) WPAllPages.total = row;
+  if (WPAllPages.page.size() <= static_cast<std::size_t>(row)) WPAllPages.page.resize(static_cast<std::size_t>(row) + 1);
   TWPPage& target = WPAllPages.page[static_cast<std::size_t>(row)];
   target.deleted = false;
   target.id = RequiredMemberText(page, "id");
@@ -78,27 +76,24 @@ bool SucheSeite(std::string_view fragment, const TWPAllPages& WPAllPages, int& i
   return false;
 }
 
-int WooPutSeite(ShopAccess& access, const TShopGes& ShopGes, int id) {
+ShopResult WooPutSeite(ShopAccess& access, const TShopGes& ShopGes, int id) {
   RestFrame frame(access, ShopGes);
   frame.SetResource("/pages/" + std::to_string(id));
   frame.AddBody(SeitenBody(ShopGes.Page), "application/json");
   frame.SetMethod(Method::PUT);
   const RestAnswer answer = frame.Execute();
-  std::string detail;
-  return TestAntwort(platform::ExpectObject(answer.Json(), answer.Json()), detail, access.LHinw) ? -1 : 0;
+  const platform::JsonValue& reply = platform::ExpectObject(answer.Json(), answer.Json());
+  return ResultOfCheck(TestAntwort(reply), reply);
 }
 
-void WooPutMailFusszeile(ShopAccess& access, const TShopGes& ShopGes, std::string& value) {
+ShopResult WooPutMailFusszeile(ShopAccess& access, const TShopGes& ShopGes) {
   RestFrame frame(access, ShopGes);
   frame.SetResource("settings/email/woocommerce_email_footer_text");
   frame.AddBody(FusszeilenBody(ShopGes.Page), "application/json");
   frame.SetMethod(Method::PUT);
   const RestAnswer answer = frame.Execute();
   const platform::JsonValue& reply = platform::ExpectObject(answer.Json(), answer.Json());
-  std::string detail;
-  value.clear();
-  if (TestAntwort(reply, detail, access.LHinw)) return;
-  if (const platform::JsonValue* shown = reply.Find("value")) value = platform::JsonText(*shown);
+  return ResultOfCheck(TestAntwort(reply), reply);
 }
 
 }  // namespace brixolt

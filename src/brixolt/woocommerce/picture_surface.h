@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "brixolt/woocommerce/status_line.h"
+
 namespace brixolt {
 
 class PictureSurface {
@@ -14,6 +16,10 @@ class PictureSurface {
 
   // The status line, then pending window messages run.
   virtual void ShowStatus(std::string_view text) = 0;
+  // An error status that makes the outcome "ERROR"; the run goes on.
+  virtual void ShowError(const ErrorStatus& status) = 0;
+  // One picture that failed ("Fehler bei : ..."), no error for the outcome.
+  virtual void ShowItemFailure(std::string_view text) = 0;
   virtual void SetProgressMax(int maximum) = 0;
   virtual void SetProgressPosition(int position) = 0;
   virtual void ShowProgress(bool visible) = 0;

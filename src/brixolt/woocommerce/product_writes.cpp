@@ -76,7 +76,7 @@ std::string ArtikelBody(const TShopartikel& a, const TWPAllKats& WPAllKats, bool
   return " {" + inner + " } ";
 }
 
-void WooPostArtikel(ShopAccess& access, const TShopGes& ShopGes, const std::string& name, int& id) {
+ShopResult WooPostArtikel(ShopAccess& access, const TShopGes& ShopGes, const std::string& name, int& id) {
   RestFrame frame(access, ShopGes);
   frame.SetResource("/products/");
   frame.AddParameter("Content-Type", "application/json; charset=UTF-8", ParamKind::Header);
@@ -84,16 +84,18 @@ void WooPostArtikel(ShopAccess& access, const TShopGes& ShopGes, const std::stri
   frame.SetMethod(Method::POST);
   const RestAnswer answer = frame.Execute();
   const platform::JsonValue& reply = platform::ExpectObject(answer.Json(), answer.Json());
-  std::string detail;
-  if (!TestAntwort(reply, detail, access.LHinw)) {
+  const AnswerCheck check = TestAntwort(reply);
+  ShopResult made = ResultOfCheck(check, reply);
+  if (!check.refused) {
     id = ToInt(platform::MemberTextOf(reply, "id"), "Artikel-Id");
-  } else if (detail.empty()) {
+  } else if (check.detail.empty()) {
     id = 0;
-  } else if (const auto existing = TryToInt(detail)) {
-    id = *existing;
-  } else {
-    throw ShopRefusal("Der Shop hat den Artikel \"" + name + "\" nicht angelegt: " + detail);
+    made.verdict = ShopResult::Verdict::Accepted;
+  } else if (const auto existing = TryToInt(check.detail)) {
+    id = *existing;  // it exists already
+    made.verdict = ShopResult::Verdict::Accepted;
   }
+  return made;
 }
 
 ShopResult WooPutArtikel(ShopAccess& access, const TShopGes& ShopGes, const TWPAllKats& WPAllKats,
@@ -106,11 +108,11 @@ ShopResult WooPutArtikel(ShopAccess& access, const TShopGes& ShopGes, const TWPA
   frame.SetMethod(Method::PUT);
   const RestAnswer answer = frame.Execute();
   const platform::JsonValue& reply = platform::ExpectObject(answer.Json(), answer.Json());
-  std::string detail;
-  if (!TestAntwort(reply, detail, access.LHinw)) return {};
-  return ShopResult::Refused(RefusalText(reply), detail.find("woocommerce_product_image_upload_error") != std::string::npos
-                                                     ? ShopResult::Verdict::RefusedForPicture
-                                                     : ShopResult::Verdict::Refused);
+  const AnswerCheck check = TestAntwort(reply);
+  return ResultOfCheck(check, reply,
+                       check.detail.find("woocommerce_product_image_upload_error") != std::string::npos
+                           ? ShopResult::Verdict::RefusedForPicture
+                           : ShopResult::Verdict::Refused);
 }
 
 std::optional<ShopResult> WooDelArtikel(ShopAccess& access, const TShopGes& ShopGes, const std::string& sku, int id) {
@@ -120,8 +122,8 @@ std::optional<ShopResult> WooDelArtikel(ShopAccess& access, const TShopGes& Shop
 
 ShopResult WooDelNeuenArtikel(ShopAccess& access, const TShopGes& ShopGes, int id) {
   RestFrame frame(access, ShopGes);
+  // force=true travels in the address (CatalogueTest.CleanUpDeletesWhatNoArticleNamesButKeepsUnkategorisiert).
   frame.SetResource("/products/" + std::to_string(id) + "?force=true");
-  frame.AddParameter("force", "true", ParamKind::UrlSegment);
   frame.SetMethod(Method::DELETE);
   return ResultOf(frame.Execute());
 }
@@ -156,7 +158,7 @@ char WooGetDezimaltrenner(ShopAccess& access, const TShopGes& ShopGes) {
     const RestAnswer answer = frame.Execute();
     const std::string value = answer.json ? platform::MemberTextOf(*answer.json, "value") : std::string();
     return answer.status == 200 && value.size() == 1 ? value[0] : '\0';
-  } catch (const AnswerTooLarge&) {
+  } catch (const JobStop&) {
     throw;
   } catch (const std::exception&) {
     return '\0';  // not known: every price with a "," is sent

@@ -11,7 +11,9 @@ namespace brixolt {
 
 // The first article (1 to total) whose pANR is the text, else 0.
 int SucheShopartikel(const TShopGes& ShopGes, const std::string& anr);
-void WooPostArtikel(ShopAccess& access, const TShopGes& ShopGes, const std::string& name, int& id);
+// Accepted also when the product exists already (its id then in `id`);
+// refused for any other reason, the job cannot go on.
+ShopResult WooPostArtikel(ShopAccess& access, const TShopGes& ShopGes, const std::string& name, int& id);
 // Katid is the id the category pass got for the article's category (0:
 // none).
 ShopResult WooPutArtikel(ShopAccess& access, const TShopGes& ShopGes, const TWPAllKats& WPAllKats,

@@ -11,9 +11,8 @@ namespace {
 
 bool Contains(const std::string& s, std::string_view text) { return s.find(text) != std::string::npos; }
 
-void ShowError(StatusLine& LHinw, const std::string& s, const platform::JsonValue& answer, bool smallType) {
-  LHinw.SetError(s + CredentialsHint(answer));
-  if (smallType) LHinw.UseSmallType();
+ErrorStatus Shown(const std::string& s, const platform::JsonValue& answer, bool smallType) {
+  return {s + CredentialsHint(answer), smallType};
 }
 
 // 401: the shop took the request as nobody's; 403 would name a user without rights.
@@ -44,7 +43,7 @@ const platform::JsonValue& ExpectShopList(const platform::JsonValue& answer) {
   }
 }
 
-bool TestAntwort(const platform::JsonValue& answer, std::string& detail, StatusLine& LHinw) {
+AnswerCheck TestAntwort(const platform::JsonValue& answer) {
   static constexpr std::string_view kTermExists = "term_exists";
   static constexpr std::string_view kResourceId = "resource_id\":";
   static constexpr std::string_view kAcceptedObject = "{\"id\":";
@@ -61,10 +60,10 @@ bool TestAntwort(const platform::JsonValue& answer, std::string& detail, StatusL
       {"\"woocommerce_rest_cannot_view", true},
   }};
 
-  detail.clear();
+  AnswerCheck check;
   const std::string s = platform::JsonText(answer);
-  detail = s;
-  bool result = false;
+  check.detail = s;
+  bool& result = check.refused;
   bool searchedTextFound = false;
 
   if (Contains(s, kTermExists)) {
@@ -75,13 +74,13 @@ bool TestAntwort(const platform::JsonValue& answer, std::string& detail, StatusL
     const std::size_t from = hit == std::string::npos ? 11 : platform::Utf16Length(s.substr(0, hit)) + 12;
     std::string piece = platform::Utf16Mid(s, from, 1000);
     piece = platform::ReplaceAll(piece, "}}", "");
-    detail = platform::ReplaceAll(piece, ":", "");
+    check.detail = platform::ReplaceAll(piece, ":", "");
   }
   for (const Known& known : kKnownErrors) {
     if (!Contains(s, known.text)) continue;
     result = true;
     searchedTextFound = true;
-    ShowError(LHinw, s, answer, known.smallType);
+    check.status = Shown(s, answer, known.smallType);
   }
   if (Contains(s, kAcceptedObject)) {
     result = false;
@@ -90,15 +89,15 @@ bool TestAntwort(const platform::JsonValue& answer, std::string& detail, StatusL
   if (Contains(s, kInvalidProductId)) {
     result = false;
     searchedTextFound = true;
-    ShowError(LHinw, s, answer, true);
+    check.status = Shown(s, answer, true);
   }
   // Any other refusal of the shop (a wrong secret, an unknown id, a taken
   // sku...) must not pass as success.
   if (!searchedTextFound && IsErrorObject(answer)) {
     result = true;
-    ShowError(LHinw, s, answer, true);
+    check.status = Shown(s, answer, true);
   }
-  return result;
+  return check;
 }
 
 }  // namespace brixolt

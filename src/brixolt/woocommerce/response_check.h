@@ -1,6 +1,7 @@
 // TestAntwort: does the shop's answer refuse what was asked?
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -9,9 +10,6 @@
 
 namespace brixolt {
 
-// True when the answer is refused (a shop error, or an existing term). The
-// detail is the answer's JSON text, or for an existing term that term's id.
-// Known errors are shown as "ERROR " and the answer in the status line.
 // A refusal the job cannot go on from (a create refused for another reason
 // than an existing item); its message carries the shop's answer.
 class ShopRefusal : public std::runtime_error {
@@ -19,7 +17,17 @@ class ShopRefusal : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-bool TestAntwort(const platform::JsonValue& answer, std::string& detail, StatusLine& LHinw);
+// What the response check makes of an answer: whether it is refused (a shop
+// error, or an existing term); the detail, the answer's JSON text or for an
+// existing term that term's id; and the error status the answer asks for
+// ("ERROR " and the answer), to be shown whatever `refused` says.
+struct AnswerCheck {
+  bool refused = false;
+  std::string detail;
+  std::optional<ErrorStatus> status;
+};
+
+AnswerCheck TestAntwort(const platform::JsonValue& answer);
 
 // Brixolt sends its credentials with every request. A 401 refusal for want
 // of rights (woocommerce_rest_cannot_view, rest_cannot_edit ...) then means

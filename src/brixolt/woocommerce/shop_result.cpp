@@ -40,6 +40,13 @@ std::string RefusalText(const platform::JsonValue& answer) {
          CredentialsHint(answer);
 }
 
+ShopResult ResultOfCheck(const AnswerCheck& check, const platform::JsonValue& answer, ShopResult::Verdict refused) {
+  ShopResult result;
+  if (check.refused) result = ShopResult::Refused(RefusalText(answer), refused);
+  result.status = check.status;
+  return result;
+}
+
 ShopResult ResultOf(const RestAnswer& answer) {
   if (answer.json && (answer.status >= 400 || IsErrorObject(*answer.json))) {
     return ShopResult::Refused(RefusalText(*answer.json));

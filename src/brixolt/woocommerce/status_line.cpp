@@ -2,18 +2,24 @@
 
 namespace brixolt {
 
-void StatusLine::Set(std::string_view text) {
-  text_.assign(text);
-  window_.ShowStatus(text_);
+void StatusLine::Show(std::string text, StatusKind kind) {
+  text_ = std::move(text);
+  kind_ = kind;
+  window_.ShowStatus(text_, kind_);
 }
 
-void StatusLine::SetError(std::string_view text) {
-  std::string line(kErrorMark);
-  line.append(" ").append(text);
-  Set(line);
+void StatusLine::Set(std::string_view text) { Show(std::string(text), StatusKind::Plain); }
+
+void StatusLine::SetError(std::string_view text) { Show("ERROR " + std::string(text), StatusKind::Error); }
+
+void StatusLine::SetError(const ErrorStatus& status) {
+  SetError(status.text);
+  if (status.smallType) UseSmallType();
 }
 
-bool StatusLine::ShowsError() const { return text_.starts_with(kErrorMark); }
+void StatusLine::SetItemFailed(std::string_view text) { Show(std::string(text), StatusKind::ItemFailed); }
+
+void StatusLine::SetCancelled() { Show("ERROR ABBRUCH", StatusKind::Cancelled); }
 
 void StatusLine::UseSmallType() {
   if (smallType_) return;

@@ -35,7 +35,6 @@ struct TShopGes {
   std::string host;
   std::string user;
   std::string pw;
-  std::string what;
   std::string fn;
   int total = 0;
   std::array<TShopartikel, kMaxArtikel + 1> artikel{};  // index 0 never filled
