@@ -4,6 +4,7 @@
 
 #include "brixolt/branches.h"
 #include "brixolt/job_file.h"
+#include "brixolt/messages.h"
 #include "brixolt/outcome_file.h"
 #include "brixolt/woocommerce/orders.h"
 #include "platform/files.h"
@@ -112,9 +113,8 @@ void TForm17::ReadArticleJob(const std::string& path) {
 
   const int count = ArticleCount(MemoArr.size());
   if (count > kMaxArtikel) {
-    throw std::runtime_error("Die Auftragsdatei enthält " + std::to_string(count) +
-                             " Artikel; mehr als " + std::to_string(kMaxArtikel) +
-                             " Artikel können nicht übertragen werden. Es wurde nichts gesendet.");
+    throw std::runtime_error(
+        platform::Fill(messages::kTooManyArticles, {std::to_string(count), std::to_string(kMaxArtikel)}));
   }
   ShowStatus("Lese KORVANEL-Daten ");
   window_.Pause(20);
@@ -151,7 +151,7 @@ bool TForm17::IsCommand(const std::string& command) const {
 bool TForm17::RefuseIncompleteTextBlock() {
   if (missingMarker_.empty()) return false;
   // Without both markers the block would be the whole file, secret included.
-  ShowError("Die Auftragsdatei enthält kein \"" + missingMarker_ + "\"; der Text wurde nicht an den Shop gesendet.");
+  ShowError(platform::Fill(messages::kMissingMarker, {missingMarker_}));
   return true;
 }
 
@@ -194,8 +194,7 @@ JobEnd TForm17::RunBefehl() {
   }
   if (!IsCommand(command)) {
     // Korvanel reads "OK" as it always did; whoever reads the journal learns why nothing happened.
-    Note("Kein Befehl erkannt: \xE2\x80\x9E" + command +
-         "\xE2\x80\x9C; es wurde nichts gesendet (Groß- und Kleinschreibung zählt).");
+    Note(platform::Fill(messages::kNoCommand, {command}));
   }
   return FinalBlock();
 }
@@ -218,11 +217,9 @@ JobEnd TForm17::FinalBlock() {
 void TForm17::WriteOutcome(const OutcomeFile& file) {
   if (ShopGes.fn.empty()) {
     if (!missingJobFile_.empty()) {
-      throw std::runtime_error("Die Auftragsdatei \"" + missingJobFile_ +
-                               "\" wurde nicht gefunden; es ist keine Ergebnisdatei bekannt.");
+      throw std::runtime_error(platform::Fill(messages::kJobFileMissing, {missingJobFile_}));
     }
-    throw std::runtime_error(
-        "Keine Ergebnisdatei angegeben: die Zeile \"fn\" der Auftragsdatei fehlt oder ist leer.");
+    throw std::runtime_error(std::string(messages::kNoOutcomeFile));
   }
   platform::WriteFileAtomic(ShopGes.fn, file.bytes);
   outcomeWritten_ = file.firstLine;

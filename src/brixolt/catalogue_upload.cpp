@@ -1,16 +1,18 @@
 #include "brixolt/catalogue_upload.h"
 
 #include "brixolt/Rest2U.h"
+#include "brixolt/messages.h"
 #include "brixolt/woocommerce/category_writes.h"
 #include "brixolt/woocommerce/numbers.h"
 #include "brixolt/woocommerce/product_picture.h"
 #include "brixolt/woocommerce/product_writes.h"
 #include "brixolt/woocommerce/response_check.h"
+#include "platform/text.h"
 
 namespace brixolt {
 namespace {
 
-std::string Quoted(const std::string& text) { return "\xE2\x80\x9E" + text + "\xE2\x80\x9C"; }
+using platform::Fill;
 
 }  // namespace
 
@@ -39,7 +41,7 @@ BranchEnd CatalogueUpload::RunPasses() {
   }
   if (shop_.total == 0) {
     // The clean-up would empty the shop's whole catalogue.
-    form_.ShowError("Der Auftrag enthält keine Artikel; im Shop wurde nichts gelöscht oder geändert.");
+    form_.ShowError(messages::kNoArticles);
     return std::nullopt;
   }
   if (shop_.total != 1) {
@@ -91,7 +93,7 @@ bool CatalogueUpload::CategoryPass() {
                                             : SucheOderLegeanKat(subName, HKatid, KatPos, HKatPos, katname, katslug);
       Unterkatid[static_cast<std::size_t>(i)] = katid;
     } catch (const ShopRefusal& refusal) {
-      throw ShopRefusal("Artikel \"" + artikel.pANR + "\": " + refusal.what());
+      throw ShopRefusal(Fill(messages::kOfArticle, {artikel.pANR, refusal.what()}));
     }
     return true;
   });
@@ -104,8 +106,7 @@ bool CatalogueUpload::ProductPass() {
     ShowPicture(artikel.picPath);
     if (SucheShopartikel(shop_, artikel.pANR) != i) {
       // The first article of the number has been sent with its data already.
-      form_.Note("Die Artikelnummer " + Quoted(artikel.pANR) +
-                 " steht mehrfach in der Übertragung; es gelten die Angaben des ersten Artikels mit dieser Nummer.");
+      form_.Note(Fill(messages::kNumberTwice, {artikel.pANR}));
       return true;
     }
     productRefused_ = !SucheOderLegeanArtikel(artikel.pANR).Accepted();
@@ -128,7 +129,7 @@ int CatalogueUpload::SucheOderLegeanKat(const std::string& kat, int HauptkatId, 
   if (step.katid == 0) {
     const ShopResult made = WooPostKategorie(access_, shop_, kat, HauptkatId, step);
     form_.Show(made);
-    if (!made.Accepted()) throw ShopRefusal("Der Shop hat die Kategorie \"" + kat + "\" nicht angelegt: " + made.refusal);
+    if (!made.Accepted()) throw ShopRefusal(Fill(messages::kCategoryNotCreated, {kat, made.refusal}));
   }
   KatUnveraendert(*WPAllKats, kat, HauptkatId, KatPOS, HKatPOS, step.unveraendert);
   if (!step.unveraendert) {
@@ -156,13 +157,12 @@ std::vector<int> CatalogueUpload::RowsOf(const std::string& anr) const {
 
 void CatalogueUpload::TrashDuplicate(TWPArtikel& row) {
   // The shop refuses every update of a number two of its products carry.
-  form_.ShowStatus("verschiebe doppelten Artikel " + row.pANR + " (Id " + row.id + ") in den Papierkorb");
+  form_.ShowStatus(Fill(messages::kTrashingDuplicate, {row.pANR, row.id}));
   const ShopResult result = WooArtikelInPapierkorb(access_, shop_, ToInt(row.id, "Artikel-Id"));
   if (result.Accepted()) {
     row.deleted = true;
   } else {
-    form_.Note("Der Shop hat den doppelten Artikel " + Quoted(row.pANR) + " (Id " + row.id +
-               ") nicht in den Papierkorb verschoben: " + result.refusal);
+    form_.Note(Fill(messages::kDuplicateNotTrashed, {row.pANR, row.id, result.refusal}));
   }
 }
 
@@ -187,10 +187,8 @@ void CatalogueUpload::RemoveCreated(int rowNumber) {
     problem = error.what();  // the shop's first refusal is what the merchant must see
   }
   row.deleted = problem.empty();
-  form_.Note(problem.empty() ? "Der eben angelegte Artikel " + Quoted(row.pANR) + " (Id " + row.id +
-                                   ") wurde wieder gelöscht, weil der Shop ihn nicht übernommen hat."
-                             : "Der eben angelegte Artikel " + Quoted(row.pANR) + " (Id " + row.id +
-                                   ") konnte nicht wieder gelöscht werden: " + problem);
+  form_.Note(problem.empty() ? Fill(messages::kCreatedRemoved, {row.pANR, row.id})
+                             : Fill(messages::kCreatedNotRemoved, {row.pANR, row.id, problem}));
 }
 
 ShopResult CatalogueUpload::SucheOderLegeanArtikel(const std::string& anr) {
@@ -205,7 +203,7 @@ ShopResult CatalogueUpload::SucheOderLegeanArtikel(const std::string& anr) {
     const ShopResult made = WooPostArtikel(access_, shop_, anr, id);
     form_.Show(made);
     if (!made.Accepted()) {
-      throw ShopRefusal("Artikel \"" + anr + "\": Der Shop hat den Artikel \"" + anr + "\" nicht angelegt: " + made.refusal);
+      throw ShopRefusal(Fill(messages::kOfArticle, {anr, Fill(messages::kProductNotCreated, {anr, made.refusal})}));
     }
     // Found again by a later article of the same number.
     rowNumber = AppendProduct(id, anr);
@@ -219,7 +217,7 @@ ShopResult CatalogueUpload::SucheOderLegeanArtikel(const std::string& anr) {
   const bool shown = !created && index != 0 && ShowsPicture(row, shop_.artikel[index]);
   if (!created && index != 0 && Unchanged(shop_.artikel[index], row, Katid, !shown)) {
     ++counts_.unchanged;
-    form_.Note("Artikel " + Quoted(anr) + " ist im Shop unverändert; nichts gesendet.");
+    form_.Note(Fill(messages::kUnchanged, {anr}));
     return {};
   }
   ++counts_.sent;
@@ -241,7 +239,7 @@ ShopResult CatalogueUpload::SucheOderLegeanArtikel(const std::string& anr) {
   }
   if (result.Accepted()) return result;
   if (created) RemoveCreated(rowNumber);
-  form_.ShowError("Artikel \"" + anr + "\": " + result.refusal);
+  form_.ShowError(Fill(messages::kOfArticle, {anr, result.refusal}));
   return result;
 }
 
@@ -255,7 +253,7 @@ int CatalogueUpload::DelUnnoetigeKats() {
     if (result->Accepted()) {
       ++counts_.categories;
     } else {
-      NoteRefusedDeletion("der Kategorie " + Quoted(row.name) + " (Id " + row.id + ")", result->refusal);
+      NoteRefusedDeletion(Fill(messages::kCategoryDeletionRefused, {row.name, row.id, result->refusal}));
     }
   }
   return 0;
@@ -272,7 +270,7 @@ int CatalogueUpload::DelUnnoetigeArtikel() {
       ++counts_.products;
       row.deleted = true;
     } else {
-      NoteRefusedDeletion("des Artikels " + Quoted(row.pANR) + " (Id " + row.id + ")", result->refusal);
+      NoteRefusedDeletion(Fill(messages::kProductDeletionRefused, {row.pANR, row.id, result->refusal}));
     }
   }
   return 0;
@@ -291,21 +289,19 @@ bool CatalogueUpload::Unchanged(const TShopartikel& artikel, const TWPArtikel& p
   return ArtikelUnveraendert(artikel, product, categoryId, picture, *decimalSeparator_);
 }
 
-void CatalogueUpload::NoteRefusedDeletion(const std::string& what, const std::string& refusal) {
+void CatalogueUpload::NoteRefusedDeletion(const std::string& note) {
   // The run goes on: an item left over does no harm to the upload.
   ++counts_.refused;
-  form_.Note("Der Shop hat das Löschen " + what + " abgelehnt: " + refusal);
+  form_.Note(note);
 }
 
 void CatalogueUpload::NoteSummary() {
   if (counts_.sent + counts_.unchanged > 0) {
-    form_.Note("Artikel: " + std::to_string(counts_.sent) + " gesendet, " + std::to_string(counts_.unchanged) +
-               " unverändert.");
+    form_.Note(Fill(messages::kArticlesSummary, {std::to_string(counts_.sent), std::to_string(counts_.unchanged)}));
   }
   if (!cleanedUp_) return;
-  form_.Note("Aufräumen: " + std::to_string(counts_.categories) + " Kategorien und " +
-             std::to_string(counts_.products) + " Artikel gelöscht, " + std::to_string(counts_.refused) +
-             " Löschungen vom Shop abgelehnt.");
+  form_.Note(Fill(messages::kCleanUpSummary, {std::to_string(counts_.categories), std::to_string(counts_.products),
+                                              std::to_string(counts_.refused)}));
 }
 
 }  // namespace brixolt

@@ -53,7 +53,7 @@ class CatalogueUpload {
   void RemoveCreated(int row);
   // Whether the shop's product already holds all the update would send.
   bool Unchanged(const TShopartikel& artikel, const TWPArtikel& product, int Katid, bool withPicture);
-  void NoteRefusedDeletion(const std::string& what, const std::string& refusal);
+  void NoteRefusedDeletion(const std::string& note);
   void NoteSummary();
 
   TForm17& form_;

@@ -4,6 +4,7 @@
 
 #include "brixolt/job_file.h"
 #include "brixolt/job_journal.h"
+#include "brixolt/messages.h"
 #include "brixolt/window_posix.h"
 #include "platform/program_transport.h"
 
@@ -11,9 +12,7 @@ int main(int argc, char** argv) {
   const std::string argument = argc > 1 ? argv[1] : "";
   if (brixolt::JobFilePath(argument).empty()) {
     // The window would stay open and idle; the console says how it is meant.
-    std::fputs("Aufruf: brixolt \"-fn:=AUFTRAGSDATEI\" (so startet KORVANEL Brixolt mit einer Auftragsdatei; "
-               "siehe README)\n",
-               stderr);
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(brixolt::messages::kUsage.size()), brixolt::messages::kUsage.data());
   }
   brixolt::ConsoleWindow window;
   const auto transport = platform::ProgramTransport();

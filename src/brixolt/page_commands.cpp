@@ -5,6 +5,7 @@
 
 #include "brixolt/Rest2U.h"
 #include "brixolt/branches.h"
+#include "brixolt/messages.h"
 #include "brixolt/woocommerce/pages.h"
 
 namespace brixolt {
@@ -18,10 +19,9 @@ struct PageCommand {
 };
 
 const std::array<PageCommand, 3> kPageCommands{{
-    {"SetAGB", {"agb"}, "AGB erneuert", "keine Seite mit \"agb\" gefunden"},
-    {"SetVERS", {"versand", "iefer", "ahlun"}, "Versandbedingungen erneuert",
-     "keine Seite mit \"versand\", \"iefer\" oder \"ahlun\" gefunden"},
-    {"SetDATS", {"atensch"}, "Datenschutz erneuert", "keine Seite mit \"atensch\" gefunden"},
+    {"SetAGB", {"agb"}, "AGB erneuert", messages::kNoAgbPage},
+    {"SetVERS", {"versand", "iefer", "ahlun"}, "Versandbedingungen erneuert", messages::kNoVersPage},
+    {"SetDATS", {"atensch"}, "Datenschutz erneuert", messages::kNoDatsPage},
 }};
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "brixolt/Rest2U.h"
 #include "brixolt/branches.h"
+#include "brixolt/messages.h"
 #include "brixolt/woocommerce/media.h"
 
 namespace brixolt {
@@ -22,7 +23,7 @@ BranchEnd RunPictureCommand(TForm17& form, std::string_view command) {
   if (!readWhole) {
     // Without the shop's list every picture would count as missing: an upload
     // would pile up copies, a deletion would delete nothing and say "OK".
-    if (!form.LHinw.HasError()) form.ShowError("Die Bildinfos des Shops konnten nicht gelesen werden.");
+    if (!form.LHinw.HasError()) form.ShowError(messages::kMediaUnread);
     return std::nullopt;
   }
 

@@ -5,7 +5,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "platform/picture_posix.h"
+#include "platform/picture.h"
 
 namespace brixolt {
 namespace {

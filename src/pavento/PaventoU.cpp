@@ -2,14 +2,18 @@
 
 #include <utility>
 
+#include "pavento/messages.h"
 #include "pavento/settings.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
 #include "platform/signature.h"
+#include "platform/text.h"
 
 namespace pavento {
 namespace {
+
+using platform::Fill;
 
 constexpr RadioButton kVersions[] = {RadioButton::A2007, RadioButton::A2010, RadioButton::A2013, RadioButton::A2016};
 
@@ -47,8 +51,7 @@ std::string_view DownloadPath(RadioButton version) {
 std::string TargetFile(std::string_view workpath) {
   for (char c : workpath) {
     if (IsForbiddenInPath(c)) {
-      throw std::invalid_argument("Der Zielordner \"" + Printable(workpath) +
-                                  "\" enthält Zeichen, die in einem Pfad nicht erlaubt sind.");
+      throw std::invalid_argument(Fill(messages::kBadTargetFolder, {Printable(workpath)}));
     }
   }
   return platform::JoinPath(workpath, kInstallerName);
@@ -88,8 +91,7 @@ void TForm15::DownloadAndInstall() {
     if (window_.Checked(version)) path = DownloadPath(version);
   }
   if (!IsValidHost(setup_.downloadHost)) {
-    throw std::runtime_error("Die Adresse des Download-Servers \"" + Printable(setup_.downloadHost) +
-                             "\" ist ungültig.");
+    throw std::runtime_error(Fill(messages::kBadDownloadHost, {Printable(setup_.downloadHost)}));
   }
   const std::string url = "http://" + setup_.downloadHost + std::string(path);
 
@@ -108,20 +110,19 @@ void TForm15::DownloadAndInstall() {
     if (!installer) installer.emplace(target);  // an empty answer
     installer->Finish();
   } catch (const platform::FileError& error) {
-    throw std::runtime_error("Das Installationsprogramm kann nicht gespeichert werden: " + std::string(error.what()));
+    throw std::runtime_error(Fill(messages::kCannotSave, {error.what()}));
   }
 
   if (const std::string refusal = SignatureRefusal(installer->temporaryPath()); !refusal.empty()) {
     const bool removed = installer->Discard();
-    window_.ShowStatus(removed ? refusal + "; sie wurde gelöscht und nicht gestartet."
-                               : refusal + "; sie wurde nicht gestartet, ließ sich aber nicht löschen: " +
-                                     installer->temporaryPath());
+    window_.ShowStatus(removed ? Fill(messages::kDeleted, {refusal})
+                               : Fill(messages::kNotDeleted, {refusal, installer->temporaryPath()}));
     return;
   }
   try {
     installer->Commit();
   } catch (const platform::FileError& error) {
-    throw std::runtime_error("Das Installationsprogramm kann nicht gespeichert werden: " + std::string(error.what()));
+    throw std::runtime_error(Fill(messages::kCannotSave, {error.what()}));
   }
   window_.ShowStatus("Update gespeichert");
 
@@ -132,22 +133,21 @@ void TForm15::DownloadAndInstall() {
 std::string TForm15::SignatureRefusal(const std::string& file) {
   using Result = platform::SignatureCheck::Result;
   // A large file takes Windows a moment.
-  if (platform::CanCheckSignatures()) window_.ShowStatus("Signatur wird geprüft ...");
+  if (platform::CanCheckSignatures()) window_.ShowStatus(messages::kCheckingSignature);
   const platform::SignatureCheck check = platform::CheckSignature(file);
   switch (check.result) {
     case Result::NotChecked:
-      window_.ShowStatus("Signatur nicht geprüft (" + check.cause + "); nur das Windows-Programm prüft sie.");
+      window_.ShowStatus(Fill(messages::kSignatureNotChecked, {check.cause}));
       return {};
     case Result::Refused:
-      return "Die heruntergeladene Datei ist nicht von Microsoft signiert (" + check.cause + ")";
+      return Fill(messages::kNotSigned, {check.cause});
     case Result::Trusted:
       break;
   }
   if (check.signer != kInstallerSigner) {
-    return "Die heruntergeladene Datei ist nicht von Microsoft signiert, sondern von \"" + Printable(check.signer) +
-           "\"";
+    return Fill(messages::kSignedByOther, {Printable(check.signer)});
   }
-  window_.ShowStatus("Signatur von " + std::string(kInstallerSigner) + " geprüft");
+  window_.ShowStatus(Fill(messages::kSignatureChecked, {kInstallerSigner}));
   return {};
 }
 
@@ -168,15 +168,14 @@ void TForm15::Download(const std::string& url, const std::string& target,
     if (head.status < 200 || head.status >= 300) return true;  // an error page is not kept
     if (head.declaredLength > kLargestInstaller ||
         saved + static_cast<std::int64_t>(bytes.size()) > kLargestInstaller) {
-      refusal = "Der Download ist fehlgeschlagen: Die Datei ist größer als 4 GiB und damit kein "
-                "Installationsprogramm der Access-Laufzeitversion.";
+      refusal = messages::kTooLarge;
       return false;
     }
     try {
       if (!installer) installer.emplace(target);
       installer->Append(bytes);
     } catch (const platform::FileError& error) {
-      refusal = "Das Installationsprogramm kann nicht gespeichert werden: " + std::string(error.what());
+      refusal = Fill(messages::kCannotSave, {error.what()});
       return false;
     }
     saved += static_cast<std::int64_t>(bytes.size());
@@ -189,15 +188,13 @@ void TForm15::Download(const std::string& url, const std::string& target,
   } catch (const platform::TransportError& error) {
     installer.reset();
     if (!refusal.empty()) throw std::runtime_error(refusal);
-    throw std::runtime_error("Der Download ist fehlgeschlagen: " + std::string(error.what()));
+    throw std::runtime_error(Fill(messages::kDownloadFailed, {error.what()}));
   }
   if (response.status >= 300 && response.status < 400) {
-    throw std::runtime_error("Der Download ist fehlgeschlagen: Der Server leitet auf eine andere Adresse um (" +
-                             DescribeStatus(response) + ").");
+    throw std::runtime_error(Fill(messages::kRedirected, {DescribeStatus(response)}));
   }
   if (response.status < 200 || response.status >= 300) {
-    throw std::runtime_error("Der Download ist fehlgeschlagen: Der Server antwortet mit " + DescribeStatus(response) +
-                             ".");
+    throw std::runtime_error(Fill(messages::kServerStatus, {DescribeStatus(response)}));
   }
 }
 

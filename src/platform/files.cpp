@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/messages.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -18,7 +19,7 @@ fs::path ToPath(const std::string& utf8) {
   return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }
 
-std::string Describe(const std::error_code& error) { return error ? error.message() : "unbekannter Fehler"; }
+std::string Describe(const std::error_code& error) { return error ? error.message() : std::string(messages::kUnknownError); }
 
 }  // namespace
 
@@ -29,7 +30,7 @@ bool FileExists(const std::string& path) {
 
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(ToPath(path), std::ios::binary);
-  if (path.empty() || !in) throw FileError("Datei \"" + path + "\" kann nicht gelesen werden.");
+  if (path.empty() || !in) throw FileError(Fill(messages::kFileUnreadable, {path}));
   std::string bytes;
   in.seekg(0, std::ios::end);
   const auto size = in.tellg();
@@ -39,7 +40,7 @@ std::string ReadFileBytes(const std::string& path) {
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   if (in.bad() || (size > 0 && in.gcount() != static_cast<std::streamsize>(bytes.size()))) {
-    throw FileError("Datei \"" + path + "\" kann nicht gelesen werden.");
+    throw FileError(Fill(messages::kFileUnreadable, {path}));
   }
   return bytes;
 }
@@ -48,10 +49,10 @@ std::string ReadTextFile(const std::string& path) { return DecodeTextFile(ReadFi
 
 void WriteFile(const std::string& path, std::string_view bytes) {
   std::ofstream out(ToPath(path), std::ios::binary | std::ios::trunc);
-  if (path.empty() || !out) throw FileError("Datei \"" + path + "\" kann nicht angelegt werden.");
+  if (path.empty() || !out) throw FileError(Fill(messages::kFileNotCreated, {path}));
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.flush();
-  if (!out) throw FileError("Datei \"" + path + "\" kann nicht geschrieben werden.");
+  if (!out) throw FileError(Fill(messages::kFileNotWritten, {path}));
 }
 
 namespace {
@@ -70,33 +71,32 @@ void RenameOver(const std::string& temporary, const std::string& path) {
   RemoveFile(temporary);
   // Windows refuses to replace a file that another program holds open.
   if (error == std::errc::permission_denied) {
-    throw FileError("Datei \"" + path + "\" kann nicht ersetzt werden: sie ist schreibgeschützt oder noch von "
-                    "einem anderen Programm (etwa KORVANEL) geöffnet.");
+    throw FileError(Fill(messages::kFileHeld, {path}));
   }
-  throw FileError("Datei \"" + path + "\" kann nicht geschrieben werden: " + Describe(error));
+  throw FileError(Fill(messages::kFileNotWrittenBecause, {path, Describe(error)}));
 }
 
 }  // namespace
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes) {
-  if (path.empty()) throw FileError("Datei \"\" kann nicht angelegt werden.");
+  if (path.empty()) throw FileError(Fill(messages::kFileNotCreated, {""}));
   const std::string temporary = TemporaryBeside(path);
   try {
     WriteFile(temporary, bytes);
   } catch (const FileError&) {
     RemoveFile(temporary);
-    throw FileError("Datei \"" + path + "\" kann nicht angelegt werden.");
+    throw FileError(Fill(messages::kFileNotCreated, {path}));
   }
   RenameOver(temporary, path);
 }
 
 PendingFile::PendingFile(std::string target) : target_(std::move(target)) {
-  if (target_.empty()) throw FileError("Datei \"\" kann nicht angelegt werden.");
+  if (target_.empty()) throw FileError(Fill(messages::kFileNotCreated, {""}));
   temporary_ = TemporaryBeside(target_);
   out_.open(ToPath(temporary_), std::ios::binary | std::ios::trunc);
   if (!out_) {
     RemoveFile(temporary_);
-    throw FileError("Datei \"" + target_ + "\" kann nicht angelegt werden.");
+    throw FileError(Fill(messages::kFileNotCreated, {target_}));
   }
 }
 
@@ -106,7 +106,7 @@ PendingFile::~PendingFile() {
 
 void PendingFile::Append(std::string_view bytes) {
   out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out_) throw FileError("Datei \"" + target_ + "\" kann nicht geschrieben werden.");
+  if (!out_) throw FileError(Fill(messages::kFileNotWritten, {target_}));
 }
 
 void PendingFile::Finish() {
@@ -114,7 +114,7 @@ void PendingFile::Finish() {
   out_.flush();
   const bool written = static_cast<bool>(out_);
   out_.close();
-  if (!written || out_.fail()) throw FileError("Datei \"" + target_ + "\" kann nicht geschrieben werden.");
+  if (!written || out_.fail()) throw FileError(Fill(messages::kFileNotWritten, {target_}));
 }
 
 void PendingFile::Commit() {
@@ -137,7 +137,7 @@ bool RemoveFile(const std::string& path) {
 long long FileModifiedUnixTime(const std::string& path) {
   std::error_code error;
   const auto stamp = fs::last_write_time(ToPath(path), error);
-  if (error) throw FileError("Datei \"" + path + "\" nicht gefunden.");
+  if (error) throw FileError(Fill(messages::kFileNotFound, {path}));
   const auto system = std::chrono::file_clock::to_sys(stamp);
   return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
 }
@@ -166,7 +166,7 @@ std::vector<std::string> FileNamesIn(const std::string& folder) {
 void SetCurrentFolder(const std::string& folder) {
   std::error_code error;
   fs::current_path(ToPath(folder), error);
-  if (error) throw FileError("Ordner \"" + folder + "\" nicht gefunden.");
+  if (error) throw FileError(Fill(messages::kFolderNotFound, {folder}));
 }
 
 }  // namespace platform

@@ -2,40 +2,40 @@
 
 #include <string_view>
 
+#include "platform/messages.h"
+#include "platform/text.h"
+
 namespace platform {
 namespace {
 
+// No control character at all: a line break would start a line of its own,
+// and no header this system sends has a tab or the like.
 bool IsSafeHeaderText(std::string_view text) {
-  return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  }
+  return true;
 }
 
 std::string Main(FailureKind kind, const FailureFacts& facts) {
   switch (kind) {
-    case FailureKind::Connection:
-      return "Keine Verbindung zum Server möglich, oder sie wurde unterbrochen.";
-    case FailureKind::TimeOut:
-      return "Zeitüberschreitung: der Server hat nicht innerhalb von " + std::to_string((facts.timeoutMs + 999) / 1000) +
-             " Sekunden geantwortet.";
-    case FailureKind::Tls:
-      return "Die sichere Verbindung ist fehlgeschlagen: das Zertifikat des Servers ist ungültig oder nicht "
-             "vertrauenswürdig.";
+    case FailureKind::Connection: return std::string(messages::kNoConnection);
+    case FailureKind::TimeOut: return Fill(messages::kTimeOut, {std::to_string((facts.timeoutMs + 999) / 1000)});
+    case FailureKind::Tls: return std::string(messages::kTlsFailed);
     case FailureKind::TooLarge:
-      return facts.limitBytes == 0 ? std::string("Nicht genug Speicher für die Antwort des Servers.")
-                                   : "Die Antwort des Servers ist größer als " + std::to_string(facts.limitBytes) +
-                                         " Bytes.";
-    case FailureKind::Cancelled:
-      return "Die Übertragung wurde abgebrochen.";
-    case FailureKind::BadRequest:
-      return "Die HTTP-Anforderung ist ungültig und wurde nicht gesendet.";
+      return facts.limitBytes == 0 ? std::string(messages::kOutOfMemory)
+                                   : Fill(messages::kAnswerTooLarge, {std::to_string(facts.limitBytes >> 20)});
+    case FailureKind::Cancelled: return std::string(messages::kCancelled);
+    case FailureKind::BadRequest: return std::string(messages::kBadRequest);
   }
-  return "Die HTTP-Übertragung ist fehlgeschlagen.";
+  return std::string(messages::kNoConnection);
 }
 
 }  // namespace
 
 std::string FailureText(FailureKind kind, const FailureFacts& facts) {
   std::string text = Main(kind, facts);
-  if (!facts.code.empty()) text += " (Fehler " + facts.code + ")";
+  if (!facts.code.empty()) text += Fill(messages::kFailureCode, {facts.code});
   return text;
 }
 

@@ -105,8 +105,8 @@ class BodyTooLarge : public TransportError {
 };
 
 // Throws TransportError (BadRequest) for a header line the transports must
-// not send: an empty name, a ":" in the name, a line break or NUL anywhere,
-// any of which would let a value start lines of its own.
+// not send: an empty name, a ":" in the name, a control character anywhere
+// (a line break would let a value start lines of its own).
 void CheckHeaderLines(const HttpRequest& request);
 
 class Transport {

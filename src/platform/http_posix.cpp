@@ -262,6 +262,15 @@ class SessionShare {
 class CurlTransport final : public Transport {
  public:
   HttpResponse Send(const HttpRequest& request) override {
+    try {
+      return Perform(request);
+    } catch (const std::bad_alloc&) {
+      throw TransportError(FailureKind::TooLarge);  // out of memory: a failed exchange like any other
+    }
+  }
+
+ private:
+  HttpResponse Perform(const HttpRequest& request) {
     InitialiseCurlOnce();
     Easy easy;
     if (easy.handle == nullptr) {
@@ -341,7 +350,6 @@ class CurlTransport final : public Transport {
     return std::move(exchange.response);
   }
 
- private:
   SessionShare sessions_;  // one thread uses the transport at a time: no locks
 
   static void SetMethod(CURL* h, const HttpRequest& request) {

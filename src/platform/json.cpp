@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/messages.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -449,7 +450,7 @@ constexpr std::size_t kNoLimit = static_cast<std::size_t>(-1);
   const bool complete = WriteText(answer, true, 4 * kQuotedCharacters, text);
   std::string quoted = Utf16Left(text, kQuotedCharacters);
   if (!complete || quoted.size() < text.size()) quoted += "...";
-  throw JsonTypeError("Der Shop hat " + std::string(expected) + " geliefert, sondern: " + quoted);
+  throw JsonTypeError(Fill(messages::kWrongShape, {expected, quoted}));
 }
 
 }  // namespace
@@ -467,12 +468,12 @@ std::string MemberText(const JsonValue& value) {
 }
 
 const JsonValue& ExpectObject(const JsonValue& value, const JsonValue& answer) {
-  if (!value.IsObject()) ThrowTypeError("kein JSON-Objekt", answer);
+  if (!value.IsObject()) ThrowTypeError(messages::kNoObject, answer);
   return value;
 }
 
 const JsonValue& ExpectArray(const JsonValue& value, const JsonValue& answer) {
-  if (!value.IsArray()) ThrowTypeError("keine JSON-Liste", answer);
+  if (!value.IsArray()) ThrowTypeError(messages::kNoList, answer);
   return value;
 }
 

@@ -1,4 +1,4 @@
-#include "platform/picture_posix.h"
+#include "platform/picture.h"
 #include "platform/picture_kind.h"
 
 #include <algorithm>

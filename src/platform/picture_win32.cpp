@@ -17,7 +17,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/picture_posix.h"
+#include "platform/picture.h"
 #include "platform/picture_kind.h"
 #include "platform/text_win32.h"
 

@@ -2,6 +2,8 @@
 // and a check of our own would only pretend.
 #include "platform/signature.h"
 
+#include "platform/messages.h"
+
 namespace platform {
 
 bool CanCheckSignatures() { return false; }
@@ -9,7 +11,7 @@ bool CanCheckSignatures() { return false; }
 SignatureCheck CheckSignature(const std::string&) {
   SignatureCheck check;
   check.result = SignatureCheck::Result::NotChecked;
-  check.cause = "unter Linux gibt es keinen Windows-Zertifikatspeicher";
+  check.cause = messages::kNoTrustStore;
   return check;
 }
 

@@ -21,7 +21,9 @@
 #include <string>
 
 #include "platform/certificate_chain_win32.h"
+#include "platform/messages.h"
 #include "platform/signature.h"
+#include "platform/text.h"
 #include "platform/text_win32.h"
 #include "platform/timestamp_win32.h"
 
@@ -33,36 +35,36 @@ std::string Cause(LONG status) {
     case TRUST_E_NOSIGNATURE:
     case TRUST_E_SUBJECT_FORM_UNKNOWN:
     case TRUST_E_PROVIDER_UNKNOWN:
-      return "die Datei trägt keine Signatur";
+      return std::string(messages::kNoSignature);
     case TRUST_E_BAD_DIGEST:
     case CRYPT_E_HASH_VALUE:
-      return "die Datei wurde nach dem Signieren verändert";
+      return std::string(messages::kChangedAfterSigning);
     case TRUST_E_NO_SIGNER_CERT:
     case CRYPT_E_BAD_MSG:
     case CRYPT_E_NO_SIGNER:
     case TRUST_E_CERT_SIGNATURE:
     case NTE_BAD_SIGNATURE:
-      return "die Signatur ist beschädigt";
+      return std::string(messages::kBrokenSignature);
     case CERT_E_UNTRUSTEDROOT:
     case CERT_E_CHAINING:
     case CERT_E_UNTRUSTEDTESTROOT:
     case TRUST_E_EXPLICIT_DISTRUST:
-      return "Windows vertraut dem Zertifikat der Signatur nicht";
+      return std::string(messages::kUntrustedRoot);
     case CERT_E_EXPIRED:
     case CERT_E_VALIDITYPERIODNESTING:
-      return "das Zertifikat der Signatur ist abgelaufen";
+      return std::string(messages::kExpired);
     case TRUST_E_TIME_STAMP:
     case TRUST_E_COUNTER_SIGNER:
-      return "der Zeitstempel der Signatur lässt sich nicht prüfen";
+      return std::string(messages::kTimestampUnchecked);
     case CERT_E_REVOKED:
-      return "das Zertifikat der Signatur wurde widerrufen";
+      return std::string(messages::kRevoked);
     case CERT_E_WRONG_USAGE:
     case CERT_E_PURPOSE:
-      return "das Zertifikat ist nicht zum Signieren von Programmen bestimmt";
+      return std::string(messages::kWrongUsage);
     default: {
       char code[16];
       std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(status));
-      return std::string("Windows erkennt die Signatur nicht an, Fehler ") + code;
+      return Fill(messages::kOtherRefusal, {code});
     }
   }
 }
@@ -105,10 +107,10 @@ std::string SignerChainCause(const CRYPT_PROVIDER_DATA& provider, const CRYPT_PR
   const LONG verdict = chain ? ChainVerdict(*chain, CERT_CHAIN_POLICY_AUTHENTICODE) : CERT_E_CHAINING;
   if (verdict == ERROR_SUCCESS) return {};
   if (verdict == CERT_E_EXPIRED && timestamp.time) {
-    return "das Zertifikat der Signatur galt zur Zeit ihres Zeitstempels nicht";
+    return std::string(messages::kInvalidAtTimestamp);
   }
   if (verdict == CERT_E_EXPIRED && timestamp.present) {
-    return "das Zertifikat der Signatur ist abgelaufen, und ihr Zeitstempel lässt sich nicht prüfen";
+    return std::string(messages::kExpiredTimestampUnchecked);
   }
   return Cause(verdict);
 }

@@ -235,4 +235,19 @@ std::string DecodeTextFile(std::string_view bytes) {
   return ansiDecoder != nullptr ? ansiDecoder(bytes) : Windows1252ToUtf8(bytes);
 }
 
+std::string Fill(std::string_view text, std::initializer_list<std::string_view> parts) {
+  static constexpr std::string_view kGap = "\xE2\x80\xA6";
+  std::string out;
+  auto part = parts.begin();
+  for (std::size_t at = 0;;) {
+    const std::size_t gap = text.find(kGap, at);
+    if (gap == std::string_view::npos || part == parts.end()) {
+      out.append(text.substr(at));
+      return out;
+    }
+    out.append(text.substr(at, gap - at)).append(*part++);
+    at = gap + kGap.size();
+  }
+}
+
 }  // namespace platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,10 @@ std::size_t Utf16Length(std::string_view utf8);
 std::string Utf16Left(std::string_view utf8, std::size_t count);
 // From UTF-16 unit `first` (0-based) on, at most `count` units.
 std::string Utf16Mid(std::string_view utf8, std::size_t first, std::size_t count);
+
+// The text with each "…" in turn replaced by the next of `parts`; a "…"
+// without a part stays.
+std::string Fill(std::string_view text, std::initializer_list<std::string_view> parts);
 
 // Replace every non-overlapping occurrence, scanning from the left and
 // never rescanning an inserted replacement.

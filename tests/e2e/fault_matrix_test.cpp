@@ -179,7 +179,7 @@ const std::string kNoList = "Der Shop hat keine JSON-Liste geliefert, sondern: {
 const std::string kNoObject = "Der Shop hat kein JSON-Objekt geliefert, sondern: [{\"id\":1,\"name\":\"xxxx";
 const std::string kPictureFailed = "Fehler bei : attachment; filename=4711.bmp\n";
 const std::string kDownload = "Fehler: Der Download ist fehlgeschlagen: ";
-const std::string kTooLarge = "Die Antwort des Shops ist größer als 64 MB";
+const std::string kTooLarge = "REST-Anforderung fehlgeschlagen: Die Antwort ist größer als 64 MB";
 
 // ---------------------------------------------------------------- the table
 

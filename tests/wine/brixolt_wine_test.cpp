@@ -423,7 +423,7 @@ TEST_F(BrixoltUnderWine, AnEndlessAnswerEndsAtTheBound) {
   auto running = StartWine(*shop, {"GetBestellungen"});
   const auto box = winetest::Probe({"errorbox", "60000"});
   ASSERT_EQ(box.exitCode, 0) << "no error box";
-  EXPECT_THAT(box.standardOutput, HasSubstr("Die Antwort des Shops ist größer als 64 MB"));
+  EXPECT_THAT(box.standardOutput, HasSubstr("REST-Anforderung fehlgeschlagen: Die Antwort ist größer als 64 MB"));
   EXPECT_EQ(winetest::Probe({"close", kForm}).exitCode, 0);
   EXPECT_EQ(running.get().exitCode, 0);
   EXPECT_EQ(shop->Log().size(), 1u) << "nothing more is sent";

@@ -1,5 +1,7 @@
 #include "brixolt/woocommerce/catalogue_tables.h"
 
+#include "brixolt/messages.h"
+
 #include <stdexcept>
 #include <unordered_set>
 
@@ -113,9 +115,7 @@ ShopResult WooGetKategorien(ShopAccess& access, const TShopGes& ShopGes, TWPAllK
     if (check.refused) return ResultOfCheck(check, answer.Json());
     const platform::JsonValue& list = platform::ExpectArray(answer.Json(), answer.Json());
     if (page > kMaxListPages && !list.elements().empty()) {
-      throw std::runtime_error(
-          "Der Shop hat mehr als 10 000 Kategorien; so viele kann Brixolt nicht abgleichen. Im Shop wurde nichts "
-          "gelöscht oder geändert.");
+      throw std::runtime_error(std::string(messages::kTooManyCategories));
     }
     for (const platform::JsonValue& category : list.elements()) {
       const platform::JsonValue& object = platform::ExpectObject(category, answer.Json());
@@ -146,9 +146,7 @@ void WooGetArtikel(ShopAccess& access, const TShopGes& ShopGes, TWPAllArtikel& W
   const RestAnswer answer = frame.Execute();
   const platform::JsonValue& list = ExpectShopList(answer.Json());
   if (page > kMaxListPages && !list.elements().empty()) {
-    throw std::runtime_error(
-        "Der Shop hat mehr als 10 000 Artikel; so viele kann Brixolt nicht abgleichen. Im Shop wurde nichts "
-        "gelöscht oder geändert.");
+    throw std::runtime_error(std::string(messages::kTooManyProducts));
   }
   int row = (page - 1) * kListPageSize;
   for (const platform::JsonValue& product : list.elements()) {

@@ -1,5 +1,7 @@
 #include "brixolt/woocommerce/frame.h"
 
+#include "brixolt/messages.h"
+
 #include <cctype>
 #include <optional>
 #include <vector>
@@ -313,11 +315,11 @@ void RestFrame::SetParameter(std::string name, std::string value, ParamKind kind
 platform::HttpResponse RestFrame::Send(const platform::HttpRequest& request) {
   try {
     return access_.transport.Send(request);
-  } catch (const platform::BodyTooLarge&) {
-    throw AnswerTooLarge("Die Antwort des Shops ist größer als " + std::to_string(kMaxAnswerBytes >> 20) +
-                         " MB; sie wurde nicht weiter gelesen und der Auftrag abgebrochen.");
+  } catch (const platform::BodyTooLarge& error) {
+    // The same words as any failed exchange; only that it ends the job at once differs.
+    throw AnswerTooLarge(platform::Fill(messages::kRequestFailed, {error.what()}));
   } catch (const platform::TransportError& error) {
-    throw std::runtime_error(std::string("REST-Anforderung fehlgeschlagen: ") + error.what());
+    throw std::runtime_error(platform::Fill(messages::kRequestFailed, {error.what()}));
   }
 }
 
@@ -329,20 +331,18 @@ void RestFrame::FollowRedirect(platform::HttpRequest& request, const std::string
   const std::string next = ResolveLocation(request.url, location);
   const std::string shown = NewBaseAddress(shop_.host, asked, next);
   if (hop >= kMaxRedirects) {
-    throw ShopMoved("Der Shop leitet mehr als " + std::to_string(kMaxRedirects) + " Mal um (zuletzt auf " + shown +
-                    "); bitte die Adresse in Korvanel prüfen.");
+    throw ShopMoved(platform::Fill(messages::kTooManyRedirects, {std::to_string(kMaxRedirects), shown}));
   }
   const auto from = PlaceOf(request.url);
   const auto to = PlaceOf(next);
   if (from && to && from->scheme == "https" && to->scheme == "http") {
-    throw ShopMoved("Der Shop leitet auf die unverschlüsselte Adresse " + shown +
-                    " um; dorthin sendet Brixolt die Zugangsdaten nicht. Bitte die Adresse in Korvanel prüfen.");
+    throw ShopMoved(platform::Fill(messages::kRedirectToHttp, {shown}));
   }
   // 303 asks for a GET of another resource: a write must not become one.
   const bool write = request.method != "GET";
   if (!from || !to || from->host != to->host || (to->scheme != "http" && to->scheme != "https") ||
       (status == 303 && write)) {
-    throw ShopMoved("Der Shop leitet auf " + shown + " um; bitte die Adresse in Korvanel ändern.");
+    throw ShopMoved(platform::Fill(messages::kShopMoved, {shown}));
   }
   request.url = next;
 }
@@ -371,8 +371,8 @@ RestAnswer RestFrame::Execute() {
 
 const platform::JsonValue& RestAnswer::Json() const {
   if (!json) {
-    if (text.empty()) throw std::runtime_error("Der Shop hat eine leere Antwort geliefert (HTTP-Status " + std::to_string(status) + ").");
-    throw std::runtime_error("Die Antwort des Shops ist kein JSON: " + Quote(text));
+    if (text.empty()) throw std::runtime_error(platform::Fill(messages::kEmptyAnswer, {std::to_string(status)}));
+    throw std::runtime_error(platform::Fill(messages::kNoJson, {Quote(text)}));
   }
   return *json;
 }

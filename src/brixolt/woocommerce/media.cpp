@@ -1,5 +1,7 @@
 #include "brixolt/woocommerce/media.h"
 
+#include "brixolt/messages.h"
+
 #include <stdexcept>
 
 #include "brixolt/woocommerce/numbers.h"
@@ -57,7 +59,7 @@ int DaysInMonth(int year, int month) {
 
 // The list entry (or the header) that failed; the run goes on after a pause.
 void ShowFailure(PictureSurface& surface, const std::string& working) {
-  surface.ShowItemFailure("Fehler bei : " + working);
+  surface.ShowItemFailure(platform::Fill(messages::kFailedAt, {working}));
   surface.Pause(1000);
 }
 
@@ -171,9 +173,7 @@ ShopResult WooGetBilder(ShopAccess& access, const TShopGes& ShopGes, TWPAllPics&
   if (check.refused) return ResultOfCheck(check, reply);
   const auto& items = platform::ExpectArray(reply, reply).elements();
   if (page > kMaxListPages && !items.empty()) {
-    throw std::runtime_error(
-        "Die Mediathek des Shops hat mehr als 10 000 Bilder; so viele kann Brixolt nicht abgleichen. Es wurde kein "
-        "Bild hochgeladen oder gelöscht.");
+    throw std::runtime_error(std::string(messages::kTooManyPictures));
   }
   int row = (page - 1) * kPageSize;
   for (const platform::JsonValue& media : items) {
@@ -274,11 +274,9 @@ void WooPostBilder(ShopAccess& access, PictureSurface& surface, const TShopGes& 
       if (!surface.ShowPicture(path)) throw std::runtime_error("kein anzeigbares Bild");
       std::string bytes = platform::ReadFileBytes(path);
       surface.ShowStatus("upload: " + parts.name);
+      // A name with a line break or another control character is refused
+      // before anything is sent (CheckHeaderLines).
       working = "attachment; filename=" + name;
-      for (const char c : working) {
-        // A line break would end the header line and start another.
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) throw std::runtime_error("Steuerzeichen im Dateinamen");
-      }
       frame.AddParameter("Content-Disposition", working, ParamKind::Header, true);
       frame.AddBody(std::move(bytes), "text/plain");
       const RestAnswer answer = frame.Execute();
@@ -317,7 +315,7 @@ void WooDelAlleBilder(ShopAccess& access, PictureSurface& surface, const TShopGe
     ++refused;
     lastName = name;
     lastRefusal = deletion.refusal;
-    surface.ShowError({"Löschen von " + name + " abgelehnt: " + deletion.refusal, true});
+    surface.ShowError({platform::Fill(messages::kDeletionRefused, {name, deletion.refusal}), true});
   };
   for (std::size_t i = 0; i < entries.size(); ++i) {
     surface.TestAbbruch();
@@ -334,8 +332,8 @@ void WooDelAlleBilder(ShopAccess& access, PictureSurface& surface, const TShopGe
   }
   // The pictures are still in the shop: the job must not end "OK".
   if (refused > 0) {
-    surface.ShowError({"Der Shop hat " + std::to_string(refused) + " von " + std::to_string(sent) +
-                           " Löschungen abgelehnt, zuletzt bei " + lastName + ": " + lastRefusal});
+    surface.ShowError({platform::Fill(messages::kDeletionsRefused,
+                                      {std::to_string(refused), std::to_string(sent), lastName, lastRefusal})});
   }
 }
 

@@ -1,5 +1,7 @@
 #include "brixolt/woocommerce/numbers.h"
 
+#include "brixolt/messages.h"
+
 #include <charconv>
 #include <stdexcept>
 
@@ -21,7 +23,7 @@ int ToInt(std::string_view text, std::string_view what) {
   if (const auto value = TryToInt(text)) return *value;
   std::string shown = platform::Utf16Left(text, 300);
   if (shown.size() < text.size()) shown += " ...";
-  throw std::runtime_error(std::string(what) + ": '" + shown + "' ist keine gültige ganze Zahl.");
+  throw std::runtime_error(platform::Fill(messages::kNotANumber, {what, shown}));
 }
 
 }  // namespace brixolt

@@ -1,5 +1,7 @@
 #include "brixolt/woocommerce/orders.h"
 
+#include "brixolt/messages.h"
+
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -155,17 +157,14 @@ OrderList WooGetBestellungen(ShopAccess& access, const TShopGes& ShopGes) {
                                        }));
     if (!joins) {
       if (++rereads > kMaxRereads) {
-        throw std::runtime_error("Die offenen Bestellungen haben sich während des Abrufs zu oft geändert; "
-                                 "es wurde keine Bestellliste geschrieben. Bitte den Auftrag wiederholen.");
+        throw std::runtime_error(std::string(messages::kOrdersKeptChanging));
       }
       offset = std::max(0, offset - (kPageSize - 1));
       continue;
     }
     if (!ids.empty()) lowest = std::min(lowest.value_or(ids.front()), *std::min_element(ids.begin(), ids.end()));
     if (offset + static_cast<long long>(count) > kMaxOrders) {
-      throw std::runtime_error("Der Shop hat mehr als " + std::to_string(kMaxOrders) +
-                               " offene Bestellungen; so viele kann Brixolt nicht abrufen. Es wurde keine "
-                               "Bestellliste geschrieben.");
+      throw std::runtime_error(platform::Fill(messages::kTooManyOrders, {std::to_string(kMaxOrders)}));
     }
     if (count < static_cast<std::size_t>(kPageSize)) break;
     offset += kPageSize - 1;
@@ -194,7 +193,7 @@ ShopResult WooSetBestellungErledigt(ShopAccess& access, const TShopGes& ShopGes,
 int OrderNumberOfCommand(const std::string& command) {
   const std::string text = platform::Utf16Mid(command, 16, 100);
   if (const auto number = TryToInt(text)) return *number;
-  throw std::runtime_error("'" + text + "' ist keine gültige Bestellnummer.");
+  throw std::runtime_error(platform::Fill(messages::kNotAnOrderNumber, {text}));
 }
 
 }  // namespace brixolt

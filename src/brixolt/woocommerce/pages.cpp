@@ -1,5 +1,7 @@
 #include "brixolt/woocommerce/pages.h"
 
+#include "brixolt/messages.h"
+
 #include <stdexcept>
 
 #include "brixolt/woocommerce/convert.h"
@@ -21,8 +23,8 @@ std::string UpperAscii(std::string_view text) {
 std::string RequiredMemberText(const platform::JsonValue& page, std::string_view name) {
   const platform::JsonValue* value = page.Find(name);
   if (value == nullptr) {
-    throw platform::JsonTypeError("Der Shop hat eine Seite ohne \"" + std::string(name) +
-                                  "\" geliefert: " + platform::Utf16Left(platform::JsonText(page), 300));
+    throw platform::JsonTypeError(
+        platform::Fill(messages::kPageWithout, {name, platform::Utf16Left(platform::JsonText(page), 300)}));
   }
   return platform::MemberText(*value);
 }

@@ -1,5 +1,7 @@
 #include "brixolt/woocommerce/response_check.h"
 
+#include "brixolt/messages.h"
+
 #include <array>
 #include <string_view>
 
@@ -28,9 +30,7 @@ std::string CredentialsHint(const platform::JsonValue& answer) {
   if (!IsErrorObject(answer) || !IsUnauthorized(answer)) return {};
   const std::string_view code = answer.Find("code")->text();
   if (!code.starts_with("rest_cannot_") && !code.starts_with("woocommerce_rest_cannot_")) return {};
-  return " – Der Shop hat die Zugangsdaten nicht erhalten oder nicht angenommen: ein Schlüssel "
-         "ohne diese Rechte, oder der Server des Shops gibt die Kopfzeile \"Authorization\" nicht an WordPress "
-         "weiter.";
+  return std::string(messages::kCredentialsHint);
 }
 
 const platform::JsonValue& ExpectShopList(const platform::JsonValue& answer) {

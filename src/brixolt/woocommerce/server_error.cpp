@@ -1,5 +1,7 @@
 #include "brixolt/woocommerce/server_error.h"
 
+#include "brixolt/messages.h"
+
 #include <cctype>
 #include <string>
 #include <utility>
@@ -101,7 +103,7 @@ std::string OneLine(std::string_view text, std::size_t maxCharacters) {
 std::string ShopWords(std::string_view text) { return OneLine(WithCharacters(WithoutTags(text)), kMaxShopText); }
 
 std::string ServerErrorText(int status, const std::string& statusText, std::string_view body) {
-  std::string text = "Der Shop antwortet mit HTTP-Status " + std::to_string(status);
+  std::string text = platform::Fill(messages::kServerError, {std::to_string(status)});
   if (!statusText.empty()) text += " (" + statusText + ")";
   const auto answer = platform::ParseJson(body);
   const platform::JsonValue* code = answer ? answer->Find("code") : nullptr;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/paths.h"
-#include "platform/picture_posix.h"
+#include "platform/picture.h"
 #include "platform/picture_win32.h"
 #include "platform/text_win32.h"
 

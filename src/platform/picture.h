@@ -1,5 +1,7 @@
-// Whether the picture box can show a file. Only reads the file; nothing is
-// printed, whatever the file holds.
+// Whether the picture box can show a file: the same question on every
+// system (picture_posix.cpp decodes with the libraries, picture_win32.cpp
+// with the system's own decoders). Only reads the file; nothing is printed,
+// whatever the file holds.
 #pragma once
 
 #include <string>
