@@ -1,5 +1,25 @@
 // TForm17, the job window's logic: job start, article reader, dispatcher,
 // final block and cancellation. The window itself is a brixolt::Window.
+//
+// The names are the system's own, from the days of its first window:
+//   TForm17      the job window (Form 17 of the first program)
+//   Timer1Timer  the job start, 250 ms after the window opened
+//   Timer2       the close timer: the window closes 1000 ms after a job
+//                that completed (Window::ArmCloseTimer)
+//   RunBefehl    the dispatcher ("Befehl": command), with its final block
+//   LHinw        the status line ("Hinweis": notice); its text also tells
+//                whether the job failed (StatusLine)
+//   TestAbbruch  the cancel test; abbrechen is the cancel flag
+//   ShopGes      the job record ("Shop gesamt"): host, user, pw, fn, the
+//                articles and the text block Page
+//   MemoArr      the job file's lines; Memo2 the order list's lines
+//   EURL, ECK, ECS, ecmd, Eofn
+//                the job view's fields: URL, consumer key, secret, command,
+//                outcome file (JobField); only the command is kept here
+//   eZus, eZus2, eZus3
+//                work fields of the catalogue upload: the article number,
+//                main and sub-category being worked on ("Zusatz": extra)
+//   pppl, flwid  an article's height and width (TShopartikel)
 #pragma once
 
 #include <string>

@@ -200,13 +200,10 @@ TEST_F(CatalogueTest, APictureUploadErrorLeadsToOneRetryWithoutTheImage) {
   broken.pic = "http://127.0.0.1:1/fehlt.jpg";
   const auto result = Upload({broken, Wine("4712", "Frankreich", "Rotwein")});
   ASSERT_EQ(result.exitCode, 0) << result.standardError;
-  std::vector<std::string> productBodies;
-  for (const auto& r : shop.Log()) {
-    if (r.method == "PUT" && !r.target.starts_with("/wp-json/wc/v3/products/categories")) productBodies.push_back(r.body);
-  }
-  ASSERT_EQ(productBodies.size(), 3u);
-  EXPECT_NE(productBodies[0].find("\"images\""), std::string::npos);
-  EXPECT_EQ(productBodies[1].find("\"images\""), std::string::npos);
+  const auto updates = testsupport::ProductRequests(shop, "PUT");
+  ASSERT_EQ(updates.size(), 3u);
+  EXPECT_NE(updates[0].body.find("\"images\""), std::string::npos);
+  EXPECT_EQ(updates[1].body.find("\"images\""), std::string::npos);
   EXPECT_FALSE(ProductBySku("4711").is_null());
   EXPECT_EQ(Outcome(), "OK\r\n");
 
@@ -243,9 +240,7 @@ TEST_F(CatalogueTest, AProductPictureIsFetchedOnceAndNotOnEveryUpload) {
   second.picPath = big + ">2019-05-03 14:22:10";
   const auto productBodies = [this] {
     std::vector<std::string> bodies;
-    for (const auto& r : shop.Log()) {
-      if (r.method == "PUT" && !r.target.starts_with("/wp-json/wc/v3/products/categories")) bodies.push_back(r.body);
-    }
+    for (const auto& r : testsupport::ProductRequests(shop, "PUT")) bodies.push_back(r.body);
     return bodies;
   };
   const auto shownFile = [this](const std::string& sku) {
@@ -289,9 +284,7 @@ TEST_F(CatalogueTest, TheFirstRefusedProductStopsThePassWithoutOutcome) {
   EXPECT_EQ(result.exitCode, 1) << result.standardError;
   EXPECT_FALSE(Outcome().has_value());
   EXPECT_NE(result.standardError.find("ERROR {\"code\":\"product_invalid_sku\""), std::string::npos) << result.standardError;
-  int productUpdates = 0;
-  for (const auto& w : Writes()) productUpdates += w.starts_with("PUT /wp-json/wc/v3/products/") && !w.starts_with("PUT /wp-json/wc/v3/products/categories");
-  EXPECT_EQ(productUpdates, 1);
+  EXPECT_EQ(testsupport::ProductRequests(shop, "PUT").size(), 1u);
 }
 
 // A new article is made with its number as name, then sent in full; when
@@ -345,11 +338,7 @@ TEST_F(CatalogueTest, OfTwoShopProductsWithOneNumberTheOlderStaysAndTheOtherGoes
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     EXPECT_EQ(Outcome(), "OK\r\n");
     std::vector<std::string> productWrites;
-    for (const auto& w : Writes()) {
-      if (!w.starts_with("PUT /wp-json/wc/v3/products/categories") && !w.starts_with("POST /wp-json/wc/v3/products/categories")) {
-        productWrites.push_back(w);
-      }
-    }
+    for (const auto& r : testsupport::ProductRequests(shop)) productWrites.push_back(r.method + " " + r.target);
     if (run == 1) {
       EXPECT_EQ(productWrites, (std::vector<std::string>{"DELETE /wp-json/wc/v3/products/41", "PUT /wp-json/wc/v3/products/40",
                                                          "PUT /wp-json/wc/v3/products/42"}));
@@ -429,7 +418,7 @@ TEST_F(CatalogueTest, CtrlCDuringTheCategoryPassWritesAbgebrochen) {
   const auto result = testsupport::Run(run);
   EXPECT_EQ(result.exitCode, 1) << result.standardError;
   EXPECT_EQ(Outcome(), "ERROR abgebrochen\r\n");
-  for (const auto& w : Writes()) EXPECT_FALSE(w.starts_with("PUT /wp-json/wc/v3/products/") && !w.starts_with("PUT /wp-json/wc/v3/products/categories")) << w;
+  EXPECT_TRUE(testsupport::ProductRequests(shop, "PUT").empty());
 }
 
 // Every exchange has a connection of its own, but over TLS only the first
@@ -533,14 +522,11 @@ TEST_F(UnstableOrderCatalogueTest, ProductsOfTheSameSecondAreEachReadOnce) {
     const auto result = Upload(articles);
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     EXPECT_EQ(Outcome(), "OK\r\n");
-    int productWrites = 0;
-    for (const auto& w : Writes()) {
-      if (w.find("/wp-json/wc/v3/products/categories") != std::string::npos) continue;
-      // Every product is found: none is created again, none deleted.
-      EXPECT_TRUE(w.starts_with("PUT /wp-json/wc/v3/products/")) << w;
-      ++productWrites;
-    }
-    EXPECT_EQ(productWrites, run == 1 ? 150 : 0);  // the second run finds each unchanged
+    // Every product is found: none is created again, none deleted; the
+    // second run finds each unchanged.
+    const auto writes = testsupport::ProductRequests(shop);
+    for (const auto& w : writes) EXPECT_EQ(w.method, "PUT") << w.target;
+    EXPECT_EQ(writes.size(), run == 1 ? 150u : 0u);
     const Json products = shop.Products();
     EXPECT_EQ(products.size(), 150u);
     for (const auto& p : products) EXPECT_EQ(p["name"], "Wein " + p["sku"].get<std::string>());

@@ -17,8 +17,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/http.h"
+#include "support/local_server.h"
 
 namespace {
+
+using testsupport::LocalServer;
 
 using platform::HttpRequest;
 using platform::HttpResponse;
@@ -97,30 +100,6 @@ class RawServer {
   std::thread thread_;
   std::mutex mutex_;
   std::vector<std::string> requests_;
-};
-
-// An httplib server on a free port of 127.0.0.1, listening until destroyed.
-class LocalServer {
- public:
-  httplib::Server server;
-  int port = 0;
-
-  void Start() {
-    server.set_keep_alive_max_count(1);
-    port = server.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    thread_ = std::thread([this] { server.listen_after_bind(); });
-    // stop() is ignored until the loop runs.
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~LocalServer() {
-    server.stop();
-    if (thread_.joinable()) thread_.join();
-  }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
-
- private:
-  std::thread thread_;
 };
 
 // Holds handlers of a stalling server until the test is over.

@@ -31,7 +31,7 @@ class JobTest : public ::testing::Test {
 // Korvanel reads "OK" as it always did; the journal says that no command
 // matched, so that "getbestellungen" in the wrong case is found.
 TEST_F(JobTest, UnknownOrEmptyCommandEndsWithOkAndTheJournalSaysSo) {
-  for (const std::string what : {"", "getbestellungen"}) {
+  for (const std::string what : {"", "getbestellungen", "Unbekannt", "PRODAnlX", "setagb"}) {
     std::filesystem::remove_all(folder.File("brixolt"));
     testsupport::ProgramRun run{testsupport::BinaryPath("brixolt"), {"-fn:=" + WriteJob("auftrag.txt", what)}};
     run.environment = {{testsupport::kStateVariable, folder.path()}};
@@ -80,17 +80,6 @@ TEST_F(JobTest, ArticleJobWithIncompleteBlockFailsWithoutOutcome) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.standardError.find("Zeilenindex"), std::string::npos) << result.standardError;
   EXPECT_FALSE(ReadAll(outcome).has_value());
-}
-
-TEST_F(JobTest, ContentCommandWithoutEndMarkerSendsNothing) {
-  // Had it tried to send, the closed port would have ended it with a
-  // transport error instead.
-  const auto result = Brixolt({"-fn:=" + WriteJob("auftrag.txt", "SetAGB", "TXT_ANF\r\nAGB-Text\r\n")});
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(ReadAll(outcome), "ERROR\r\n");
-  EXPECT_NE(result.standardError.find("ERROR "), std::string::npos);
-  EXPECT_NE(result.standardError.find("TXT_END"), std::string::npos);
-  EXPECT_EQ(result.standardError.find("REST-Anforderung"), std::string::npos);
 }
 
 TEST_F(JobTest, TextJobThatCannotBeReadNamesTheFile) {

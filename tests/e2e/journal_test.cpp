@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "job_writer.h"
+#include "support/local_server.h"
 #include "support/shop_job.h"
 
 namespace {
@@ -153,28 +154,22 @@ TEST_F(JournalTest, AJournalThatCannotBeWrittenChangesNothing) {
 TEST(PaventoJournal, SaysWhatWasDownloadedAndHowTheInstallerEnded) {
   testsupport::TempFolder temp;
   const std::string installer = "#!/bin/sh\nexec >/dev/null 2>&1\nexit 3\n";
-  httplib::Server server;
-  server.Get("/dnldat/MSA/2013/AccessRuntime_x86_de-de.exe",
-             [&](const httplib::Request&, httplib::Response& response) {
-               response.set_content(installer, "application/octet-stream");
-             });
-  server.Get("/dnldat/MSA/2016/accessruntime_4288-1001_x86_de-de.exe",
-             [](const httplib::Request&, httplib::Response& response) {
-               response.status = 404;
-               response.set_content("<html>Nicht gefunden</html>", "text/html");
-             });
-  const int port = server.bind_to_any_port("127.0.0.1");
-  ASSERT_GT(port, 0);
-  std::thread thread([&] { server.listen_after_bind(); });
-  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  testsupport::LocalServer download;
+  download.server.Get("/dnldat/MSA/2013/AccessRuntime_x86_de-de.exe",
+                      [&](const httplib::Request&, httplib::Response& response) {
+                        response.set_content(installer, "application/octet-stream");
+                      });
+  download.server.Get("/dnldat/MSA/2016/accessruntime_4288-1001_x86_de-de.exe",
+                      [](const httplib::Request&, httplib::Response& response) {
+                        response.status = 404;
+                        response.set_content("<html>Nicht gefunden</html>", "text/html");
+                      });
+  download.Start();
 
   testsupport::ProgramRun run(testsupport::BinaryPath("pavento"), {temp.path()});
-  run.environment = {{"PAVENTO_DOWNLOAD_HOST", "127.0.0.1:" + std::to_string(port)},
-                     {testsupport::kStateVariable, temp.File("state")}};
+  run.environment = {{"PAVENTO_DOWNLOAD_HOST", download.HostAndPort()}, {testsupport::kStateVariable, temp.File("state")}};
   run.standardInput = "2016\nherunterladen und installieren\n2013\nherunterladen und installieren\n";
   const auto result = testsupport::Run(run);
-  server.stop();
-  thread.join();
   ASSERT_EQ(result.exitCode, 0) << result.standardError;
 
   std::vector<std::string> files;
@@ -186,7 +181,7 @@ TEST(PaventoJournal, SaysWhatWasDownloadedAndHowTheInstallerEnded) {
   EXPECT_THAT(files[0], ContainsRegex("/[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{6}_Access_2016\\.txt$"));
   const std::string journal = testsupport::ReadAll(files[0]).value_or("");
   EXPECT_THAT(journal, AllOf(HasSubstr("Pavento 1.0.0\r\n"),
-                             HasSubstr("  Download-Server: 127.0.0.1:" + std::to_string(port) + "\r\n"),
+                             HasSubstr("  Download-Server: " + download.HostAndPort() + "\r\n"),
                              HasSubstr("  Zielordner: " + temp.path() + "\r\n"),
                              HasSubstr("  Version: Access 2016\r\n"), HasSubstr("  Version: Access 2013\r\n")));
   EXPECT_THAT(journal, ContainsRegex("  GET /dnldat/MSA/2016/accessruntime_4288-1001_x86_de-de.exe  404 Not Found, "

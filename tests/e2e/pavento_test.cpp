@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/local_server.h"
 #include "support/process.h"
 
 namespace {
@@ -45,14 +46,11 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 
 class PaventoTest : public testing::Test {
  protected:
-  ~PaventoTest() override {
-    stopping_ = true;
-    server_.stop();
-    if (thread_.joinable()) thread_.join();
-  }
+  // A stalled answer lets go, then the server stops.
+  ~PaventoTest() override { stopping_ = true; }
 
   void Serve(const std::string& path, httplib::Server::Handler handler) {
-    server_.Get(path, [this, handler](const httplib::Request& request, httplib::Response& response) {
+    download_.server.Get(path, [this, handler](const httplib::Request& request, httplib::Response& response) {
       {
         std::lock_guard lock(mutex_);
         arrivals_.push_back({request.path, request.get_header_value("Accept"), request.get_header_value("User-Agent"),
@@ -80,13 +78,7 @@ class PaventoTest : public testing::Test {
                                     });
     });
   }
-  void Start() {
-    server_.set_keep_alive_max_count(1);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port_, 0);
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  void Start() { download_.Start(); }
 
   std::vector<Arrival> Arrivals() {
     std::lock_guard lock(mutex_);
@@ -102,7 +94,7 @@ class PaventoTest : public testing::Test {
     testsupport::ProgramRun run;
     run.program = testsupport::BinaryPath("pavento");
     run.arguments = std::move(arguments);
-    run.environment = {{"PAVENTO_DOWNLOAD_HOST", "127.0.0.1:" + std::to_string(port_)}};
+    run.environment = {{"PAVENTO_DOWNLOAD_HOST", download_.HostAndPort()}};
     run.standardInput = std::move(input);
     return run;
   }
@@ -116,12 +108,10 @@ class PaventoTest : public testing::Test {
   testsupport::TempFolder temp_;
 
  private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
   std::atomic<bool> stopping_{false};
   std::mutex mutex_;
   std::vector<Arrival> arrivals_;
+  testsupport::LocalServer download_;
 };
 
 TEST_F(PaventoTest, SavesThe2013InstallerUnderTheOneNameStartsItAndWaits) {

@@ -49,11 +49,7 @@ class UnchangedUploadTest : public testsupport::ShopJobTest {
   // "PUT sku" for every product update of the last run.
   Strings ProductUpdates() const {
     Strings updates;
-    for (const auto& r : shop.Log()) {
-      if (r.method != "PUT" || !r.target.starts_with("/wp-json/wc/v3/products/") ||
-          r.target.starts_with("/wp-json/wc/v3/products/categories")) {
-        continue;
-      }
+    for (const auto& r : testsupport::ProductRequests(shop, "PUT")) {
       const long long id = std::stoll(r.target.substr(std::string("/wp-json/wc/v3/products/").size()));
       for (const auto& p : shop.Products()) {
         if (p["id"] == id) updates.push_back(p["sku"].get<std::string>());

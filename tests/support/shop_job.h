@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "job_writer.h"
@@ -12,6 +13,20 @@
 #include "testshop/testshop.h"
 
 namespace testsupport {
+
+// The requests of a catalogue upload that went to products, not to their
+// categories; only those of `method` unless it is empty.
+inline std::vector<testshop::LoggedRequest> ProductRequests(const testshop::TestShop& shop, std::string_view method = {}) {
+  std::vector<testshop::LoggedRequest> found;
+  for (auto& r : shop.Log()) {
+    if (!r.target.starts_with("/wp-json/wc/v3/products") || r.target.starts_with("/wp-json/wc/v3/products/categories") ||
+        r.method == "GET" || (!method.empty() && r.method != method)) {
+      continue;
+    }
+    found.push_back(std::move(r));
+  }
+  return found;
+}
 
 struct JobLines {
   std::string host, user, pw, what;

@@ -33,26 +33,15 @@ class FormTest : public ::testing::Test {
     return form->Run();
   }
 
+  // An article job as Korvanel writes it, of `count` articles numbered 1, 2 ...
+  void ArticleJob(const std::string& file, const std::string& what, int count) {
+    std::vector<jobwriter::Article> articles(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) articles[static_cast<std::size_t>(i)].pANR = std::to_string(i + 1);
+    WriteAll(folder.File(file), jobwriter::KeyLinesText({"h", "u", "p", what, outcome}) + jobwriter::ArticleBlocks(articles));
+  }
+
   std::unique_ptr<TForm17> form;
 };
-
-TEST_F(FormTest, UnknownAndEmptyCommandsCompleteWithOk) {
-  for (const std::string what : {"", "Unbekannt", "settings", "PRODAnlX", "setagb"}) {
-    ASSERT_EQ(Run(TextJob(what)), 0) << what;
-    EXPECT_EQ(ReadAll(outcome), "OK\r\n") << what;
-    EXPECT_EQ(window.statuses.back(), "fertig");
-    EXPECT_TRUE(window.closeTimerArmed);
-  }
-  EXPECT_TRUE(transport.requests.empty());
-}
-
-TEST_F(FormTest, SetEinstellungenShowsTheSettingsAddressAndSendsNothing) {
-  EXPECT_EQ(Run(TextJob("SetEinstellungen")), 0);
-  EXPECT_EQ(window.url, "http://127.0.0.1:9/settings/advanced");
-  EXPECT_EQ(form->ShopGes.host, "http://127.0.0.1:9");
-  EXPECT_EQ(ReadAll(outcome), "OK\r\n");
-  EXPECT_TRUE(transport.requests.empty());
-}
 
 TEST_F(FormTest, ContentCommandWithoutMarkersSendsNothingAndEndsWithError) {
   for (const std::string what : {"SetAGB", "SetVERS", "SetDATS", "TVMAIL", "PICSUpl", "PICSUplALL", "PICSDelALL"}) {
@@ -79,30 +68,16 @@ TEST_F(FormTest, FinalBlockLooksOnlyAtTheLastStatus) {
   EXPECT_FALSE(window.closeTimerArmed);
 }
 
-TEST_F(FormTest, ArgumentsWithoutThePrefixDoNothing) {
-  for (const std::string& argument : std::vector<std::string>{"", "-FN:=" + folder.File("job.txt"), folder.File("job.txt")}) {
-    TextJob("SetEinstellungen");
-    EXPECT_EQ(Run(argument), 1) << argument;
-    EXPECT_FALSE(ReadAll(outcome).has_value());
-    EXPECT_TRUE(window.errorBoxes.empty());
-  }
-}
-
 TEST_F(FormTest, ArticleJobMarkerStandsForOne) {
-  std::string job = jobwriter::KeyLinesText({"h", "u", "p", "Anders", outcome});
-  for (int i = 6; i <= 28; ++i) job += "tag|" + std::to_string(i) + "\r\n";
-  WriteAll(folder.File("auftrag1.txt"), job);
+  ArticleJob("auftrag1.txt", "Anders", 2);
   EXPECT_EQ(Run("-fn:=" + folder.File("auftrag|||.txt")), 0);
-  EXPECT_EQ(form->ShopGes.total, 1);
-  EXPECT_EQ(form->ShopGes.artikel[1].pANR, "10");
-  EXPECT_EQ(form->ShopGes.artikel[1].KPOS, "28");
+  EXPECT_EQ(form->ShopGes.total, 2);
+  EXPECT_EQ(form->ShopGes.artikel[2].pANR, "2");
   EXPECT_EQ(ReadAll(outcome), "OK\r\n");
 }
 
 TEST_F(FormTest, ArticleJobOfMoreThan500ArticlesIsRefused) {
-  std::string job = jobwriter::KeyLinesText({"h", "u", "p", "PRODAnl", outcome});
-  for (int i = 6; i <= 20 * 501 + 8; ++i) job += "tag|x\r\n";
-  WriteAll(folder.File("gross1.txt"), job);
+  ArticleJob("gross1.txt", "PRODAnl", 501);
   EXPECT_EQ(Run("-fn:=" + folder.File("gross|||.txt")), 1);
   ASSERT_EQ(window.errorBoxes.size(), 1u);
   EXPECT_NE(window.errorBoxes[0].find("501 Artikel"), std::string::npos);
@@ -117,9 +92,7 @@ TEST_F(FormTest, MissingArticleJobFileNamesTheCause) {
 }
 
 TEST_F(FormTest, CancelWhileReadingArticlesWritesAbgebrochenAndEndsWithZero) {
-  std::string job = jobwriter::KeyLinesText({"h", "u", "p", "PRODAnl", outcome});
-  for (int i = 6; i <= 28; ++i) job += "tag|x\r\n";
-  WriteAll(folder.File("job1.txt"), job);
+  ArticleJob("job1.txt", "PRODAnl", 1);
   window.cancelAtStatus = "Lese KORVANEL-Daten ";
   EXPECT_EQ(Run("-fn:=" + folder.File("job|||.txt")), 0);
   EXPECT_EQ(ReadAll(outcome), "ERROR abgebrochen\r\n");

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "resources.h"
+#include "support/local_server.h"
 #include "support/process.h"
 #include "wine_session.h"
 
@@ -98,7 +99,7 @@ class PaventoUnderWine : public ::testing::Test {
     Answer(kPath2013, installer_);
     Answer(kPath2007, "", "/anderswo/AccessRuntime.exe");
     for (const char* path : {kPath2007, kPath2010, kPath2013, kPath2016}) {
-      server_.Get(path, [this](const httplib::Request& request, httplib::Response& response) {
+      download_.server.Get(path, [this](const httplib::Request& request, httplib::Response& response) {
         Arrival arrival{request.method, request.path, {}};
         for (const auto& [name, value] : request.headers) {
           if (name != "Host" && name != "Connection" && name != "Content-Length" && name != "REMOTE_ADDR" &&
@@ -116,15 +117,7 @@ class PaventoUnderWine : public ::testing::Test {
         }
       });
     }
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port_, 0);
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-
-  void TearDown() override {
-    server_.stop();
-    if (thread_.joinable()) thread_.join();
+    download_.Start();
   }
 
   // What the server answers for a path: these bytes, or a redirect.
@@ -135,7 +128,7 @@ class PaventoUnderWine : public ::testing::Test {
 
   std::future<testsupport::ProgramResult> StartPavento() {
     winetest::WineRun run{winetest::WindowsProgram("pavento"), {WinPath(folder_.path())}};
-    run.environment = {{"PAVENTO_DOWNLOAD_HOST", "127.0.0.1:" + std::to_string(port_)}};
+    run.environment = {{"PAVENTO_DOWNLOAD_HOST", download_.HostAndPort()}};
     return std::async(std::launch::async, [run] { return winetest::RunWine(run); });
   }
 
@@ -155,14 +148,12 @@ class PaventoUnderWine : public ::testing::Test {
   static testsupport::TempFolder* signing_;
   static bool microsoftFiles_;
   static std::string missingMicrosoftFiles_;
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
   std::mutex mutex_;
   std::vector<Arrival> arrivals_;
   std::map<std::string, std::pair<std::string, std::string>> answers_;
   std::string installer_;
   testsupport::TempFolder folder_;
+  testsupport::LocalServer download_;
 };
 
 testsupport::TempFolder* PaventoUnderWine::signing_ = nullptr;
