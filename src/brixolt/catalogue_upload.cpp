@@ -246,8 +246,7 @@ ShopResult CatalogueUpload::SucheOderLegeanArtikel(const std::string& anr) {
 int CatalogueUpload::DelUnnoetigeKats() {
   for (int i = 1; i <= WPAllKats->total; ++i) {
     const TWPKategorie& row = WPAllKats->Kat[static_cast<std::size_t>(i)];
-    form_.LHinw.Set("Prüfe: " + row.name);
-    form_.window().ProcessMessages();
+    form_.ShowStatus("Prüfe: " + row.name);
     const auto result = WooDelKategorie(access_, shop_, row.name, ToInt(row.id, "Kategorie-Id"));
     if (!result) continue;
     if (result->Accepted()) {
@@ -262,8 +261,7 @@ int CatalogueUpload::DelUnnoetigeKats() {
 int CatalogueUpload::DelUnnoetigeArtikel() {
   for (int i = 1; i <= WPAllArtikel->total; ++i) {
     TWPArtikel& row = WPAllArtikel->artikel[static_cast<std::size_t>(i)];
-    form_.LHinw.Set("Prüfe: " + row.pANR);
-    form_.window().ProcessMessages();
+    form_.ShowStatus("Prüfe: " + row.pANR);
     const auto result = WooDelArtikel(access_, shop_, row.pANR, ToInt(row.id, "Artikel-Id"));
     if (!result) continue;
     if (result->Accepted()) {

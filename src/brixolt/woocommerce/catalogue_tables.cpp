@@ -133,12 +133,7 @@ void WooGetArtikel(ShopAccess& access, const TShopGes& ShopGes, TWPAllArtikel& W
   if (WPAllArtikel.total != (page - 1) * kListPageSize) return;
   RestFrame frame(access, ShopGes);
   frame.SetResource("/products/");
-  frame.AddParameter("per_page", std::to_string(kListPageSize));
-  frame.AddParameter("page", std::to_string(page));
-  // The shop's default order (by date) mixes products of the same second
-  // differently from page to page.
-  frame.AddParameter("orderby", "id");
-  frame.AddParameter("order", "asc");
+  frame.AddListPage(page, "asc");
   // Descriptions as stored, not as the shop shows them on its pages: an
   // update that would change nothing is found out by comparing with them.
   frame.AddParameter("context", "edit");

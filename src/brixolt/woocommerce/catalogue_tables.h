@@ -12,12 +12,6 @@
 
 namespace brixolt {
 
-// The shop is read 100 items a request, page after page while each page is
-// full; beyond kMaxListPages pages the job is refused before anything is
-// changed.
-inline constexpr int kListPageSize = 100;
-inline constexpr int kMaxListPages = 100;
-
 struct TWPKategorie {
   bool deleted = false;
   std::string id, name, slug, parent, description, display, image, menu_order, count;

@@ -297,6 +297,13 @@ void RestFrame::AddParameter(std::string name, std::string value, ParamKind kind
   params_.push_back({std::move(name), std::move(value), kind, doNotEncode, {}});
 }
 
+void RestFrame::AddListPage(int page, std::string_view order) {
+  AddParameter("per_page", std::to_string(kListPageSize));
+  AddParameter("page", std::to_string(page));
+  AddParameter("orderby", "id");
+  AddParameter("order", std::string(order));
+}
+
 void RestFrame::AddBody(std::string text, std::string contentType) {
   params_.push_back({"body", std::move(text), ParamKind::Body, false, std::move(contentType)});
 }

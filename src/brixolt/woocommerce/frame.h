@@ -22,6 +22,12 @@ struct ShopAccess {
   platform::Transport& transport;
 };
 
+// The shop is read 100 items a request, page after page while each page is
+// full; beyond kMaxListPages pages the job is refused before anything is
+// changed.
+inline constexpr int kListPageSize = 100;
+inline constexpr int kMaxListPages = 100;
+
 // No shop answer is read beyond this: a server that sends without end must
 // not take the merchant's computer down.
 constexpr std::uint64_t kMaxAnswerBytes = std::uint64_t{64} << 20;
@@ -84,6 +90,10 @@ class RestFrame {
                     bool doNotEncode = false);
   void AddBody(std::string text, std::string contentType);
   void ClearParameters() { params_.clear(); }
+  // One page of 100 of a list in id order, "asc" or "desc": an order that
+  // stays put between pages (the shop's default, by date, mixes the items
+  // of one second differently on every request).
+  void AddListPage(int page, std::string_view order);
   // Replaces the first parameter of that name and kind, or adds it.
   void SetParameter(std::string name, std::string value, ParamKind kind, bool doNotEncode = false);
 

@@ -159,11 +159,7 @@ ShopResult WooGetBilder(ShopAccess& access, const TShopGes& ShopGes, TWPAllPics&
   if (WPAllPics.total != (page - 1) * kPageSize) return {};
   RestFrame frame(access, ShopGes);
   frame.SetResource("/media/");
-  frame.AddParameter("per_page", std::to_string(kPageSize));
-  frame.AddParameter("page", std::to_string(page));
-  // Newest first as by default, but in an order that stays put between pages.
-  frame.AddParameter("orderby", "id");
-  frame.AddParameter("order", "desc");
+  frame.AddListPage(page, "desc");  // newest first, as by default
   frame.SetMethod(Method::GET);
   const RestAnswer answer = frame.Execute();
   if (page == 1) WPAllPics.total = 0;
