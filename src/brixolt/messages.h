@@ -17,14 +17,13 @@ inline constexpr std::string_view kTooManyArticles =
     "Die Auftragsdatei enthält … Artikel; mehr als … Artikel können nicht übertragen werden. Es wurde nichts "
     "gesendet.";
 inline constexpr std::string_view kMissingMarker =
-    "Die Auftragsdatei enthält kein \"…\"; der Text wurde nicht an den Shop gesendet.";
+    "Die Auftragsdatei enthält kein „…“; der Text wurde nicht an den Shop gesendet.";
 inline constexpr std::string_view kLineMissing =
-    "Zeilenindex außerhalb des gültigen Bereichs (…): die Auftragsdatei hat nur … Zeilen, der letzte Artikelblock "
-    "ist unvollständig.";
+    "Die Auftragsdatei hat nur … Zeilen; der letzte Artikelblock ist unvollständig (Zeile … fehlt).";
 inline constexpr std::string_view kJobFileMissing =
-    "Die Auftragsdatei \"…\" wurde nicht gefunden; es ist keine Ergebnisdatei bekannt.";
+    "Die Auftragsdatei „…“ wurde nicht gefunden; es ist keine Ergebnisdatei bekannt.";
 inline constexpr std::string_view kNoOutcomeFile =
-    "Keine Ergebnisdatei angegeben: die Zeile \"fn\" der Auftragsdatei fehlt oder ist leer.";
+    "Keine Ergebnisdatei angegeben: die Zeile „fn“ der Auftragsdatei fehlt oder ist leer.";
 inline constexpr std::string_view kNoCommand =
     "Kein Befehl erkannt: „…“; es wurde nichts gesendet (Groß- und Kleinschreibung zählt).";
 
@@ -33,16 +32,16 @@ inline constexpr std::string_view kRequestFailed = "REST-Anforderung fehlgeschla
 inline constexpr std::string_view kEmptyAnswer = "Der Shop hat eine leere Antwort geliefert (HTTP-Status …).";
 inline constexpr std::string_view kNoJson = "Die Antwort des Shops ist kein JSON: …";
 inline constexpr std::string_view kServerError = "Der Shop antwortet mit HTTP-Status …";
-inline constexpr std::string_view kNotANumber = "…: '…' ist keine gültige ganze Zahl.";
+inline constexpr std::string_view kNotANumber = "…: „…“ ist keine gültige ganze Zahl.";
 inline constexpr std::string_view kCredentialsHint =
-    " – Der Shop hat die Zugangsdaten nicht erhalten oder nicht angenommen: ein Schlüssel ohne diese Rechte, oder "
-    "der Server des Shops gibt die Kopfzeile \"Authorization\" nicht an WordPress weiter.";
+    " – Der Shop hat die Zugangsdaten nicht erhalten oder nicht angenommen: Der Schlüssel hat diese Rechte nicht "
+    "(Webagentur), oder der Shop gibt die Kopfzeile „Authorization“ nicht an WordPress weiter (Hosting-Anbieter).";
 inline constexpr std::string_view kTooManyRedirects =
-    "Der Shop leitet mehr als … Mal um (zuletzt auf …); bitte die Adresse in Korvanel prüfen.";
+    "Der Shop leitet mehr als … Mal um (zuletzt auf …); bitte die Adresse in KORVANEL prüfen.";
 inline constexpr std::string_view kRedirectToHttp =
     "Der Shop leitet auf die unverschlüsselte Adresse … um; dorthin sendet Brixolt die Zugangsdaten nicht. Bitte die "
-    "Adresse in Korvanel prüfen.";
-inline constexpr std::string_view kShopMoved = "Der Shop leitet auf … um; bitte die Adresse in Korvanel ändern.";
+    "Webagentur fragen.";
+inline constexpr std::string_view kShopMoved = "Der Shop leitet auf … um; bitte die Adresse in KORVANEL ändern.";
 
 // ---- orders
 inline constexpr std::string_view kTooManyOrders =
@@ -50,27 +49,27 @@ inline constexpr std::string_view kTooManyOrders =
     "geschrieben.";
 inline constexpr std::string_view kOrdersKeptChanging =
     "Die offenen Bestellungen haben sich während des Abrufs zu oft geändert; es wurde keine Bestellliste geschrieben. "
-    "Bitte den Auftrag wiederholen.";
-inline constexpr std::string_view kNotAnOrderNumber = "'…' ist keine gültige Bestellnummer.";
+    "Bitte die Übertragung wiederholen.";
+inline constexpr std::string_view kNotAnOrderNumber = "„…“ ist keine gültige Bestellnummer.";
 
 // ---- pages (the not-found texts are the system's own)
-inline constexpr std::string_view kPageWithout = "Der Shop hat eine Seite ohne \"…\" geliefert: …";
+inline constexpr std::string_view kPageWithout = "Der Shop hat eine Seite ohne „…“ geliefert: …";
 inline constexpr std::string_view kNoAgbPage = "keine Seite mit \"agb\" gefunden";
 inline constexpr std::string_view kNoVersPage = "keine Seite mit \"versand\", \"iefer\" oder \"ahlun\" gefunden";
 inline constexpr std::string_view kNoDatsPage = "keine Seite mit \"atensch\" gefunden";
 
 // ---- the catalogue upload
 inline constexpr std::string_view kNoArticles =
-    "Der Auftrag enthält keine Artikel; im Shop wurde nichts gelöscht oder geändert.";
+    "Die Übertragung enthält keine Artikel; im Shop wurde nichts gelöscht oder geändert.";
 inline constexpr std::string_view kTooManyCategories =
     "Der Shop hat mehr als 10 000 Kategorien; so viele kann Brixolt nicht abgleichen. Im Shop wurde nichts gelöscht "
     "oder geändert.";
 inline constexpr std::string_view kTooManyProducts =
     "Der Shop hat mehr als 10 000 Artikel; so viele kann Brixolt nicht abgleichen. Im Shop wurde nichts gelöscht oder "
     "geändert.";
-inline constexpr std::string_view kOfArticle = "Artikel \"…\": …";
-inline constexpr std::string_view kCategoryNotCreated = "Der Shop hat die Kategorie \"…\" nicht angelegt: …";
-inline constexpr std::string_view kProductNotCreated = "Der Shop hat den Artikel \"…\" nicht angelegt: …";
+inline constexpr std::string_view kOfArticle = "Artikel „…“: …";
+inline constexpr std::string_view kCategoryNotCreated = "Der Shop hat die Kategorie „…“ nicht angelegt: …";
+inline constexpr std::string_view kProductNotCreated = "Der Shop hat den Artikel „…“ nicht angelegt: …";
 inline constexpr std::string_view kTrashingDuplicate = "verschiebe doppelten Artikel … (Id …) in den Papierkorb";
 inline constexpr std::string_view kNumberTwice =
     "Die Artikelnummer „…“ steht mehrfach in der Übertragung; es gelten die Angaben des ersten Artikels mit dieser "
@@ -92,7 +91,8 @@ inline constexpr std::string_view kCleanUpSummary =
 
 // ---- pictures ("Fehler bei : " is the system's own)
 inline constexpr std::string_view kFailedAt = "Fehler bei : …";
-inline constexpr std::string_view kMediaUnread = "Die Bildinfos des Shops konnten nicht gelesen werden.";
+inline constexpr std::string_view kMediaUnread =
+    "Die Mediathek des Shops konnte nicht gelesen werden; es wurde kein Bild hochgeladen oder gelöscht.";
 inline constexpr std::string_view kTooManyPictures =
     "Die Mediathek des Shops hat mehr als 10 000 Bilder; so viele kann Brixolt nicht abgleichen. Es wurde kein Bild "
     "hochgeladen oder gelöscht.";

@@ -12,15 +12,15 @@
 namespace pavento::messages {
 
 inline constexpr std::string_view kBadTargetFolder =
-    "Der Zielordner \"…\" enthält Zeichen, die in einem Pfad nicht erlaubt sind.";
-inline constexpr std::string_view kBadDownloadHost = "Die Adresse des Download-Servers \"…\" ist ungültig.";
+    "Der Zielordner „…“ enthält Zeichen, die in einem Pfad nicht erlaubt sind.";
+inline constexpr std::string_view kBadDownloadHost = "Die Adresse des Download-Servers „…“ ist ungültig.";
 inline constexpr std::string_view kDownloadFailed = "Der Download ist fehlgeschlagen: …";
 inline constexpr std::string_view kTooLarge =
     "Der Download ist fehlgeschlagen: Die Datei ist größer als 4 GiB und damit kein Installationsprogramm der "
     "Access-Laufzeitversion.";
 inline constexpr std::string_view kRedirected =
-    "Der Download ist fehlgeschlagen: Der Server leitet auf eine andere Adresse um (…).";
-inline constexpr std::string_view kServerStatus = "Der Download ist fehlgeschlagen: Der Server antwortet mit ….";
+    "Der Download ist fehlgeschlagen: Der Download-Server leitet auf eine andere Adresse um (…).";
+inline constexpr std::string_view kServerStatus = "Der Download ist fehlgeschlagen: Der Download-Server antwortet mit ….";
 inline constexpr std::string_view kCannotSave = "Das Installationsprogramm kann nicht gespeichert werden: …";
 inline constexpr std::string_view kCheckingSignature = "Signatur wird geprüft ...";
 inline constexpr std::string_view kSignatureNotChecked =
@@ -28,7 +28,7 @@ inline constexpr std::string_view kSignatureNotChecked =
 inline constexpr std::string_view kSignatureChecked = "Signatur von … geprüft";
 inline constexpr std::string_view kNotSigned = "Die heruntergeladene Datei ist nicht von Microsoft signiert (…)";
 inline constexpr std::string_view kSignedByOther =
-    "Die heruntergeladene Datei ist nicht von Microsoft signiert, sondern von \"…\"";
+    "Die heruntergeladene Datei ist nicht von Microsoft signiert, sondern von „…“";
 inline constexpr std::string_view kDeleted = "…; sie wurde gelöscht und nicht gestartet.";
 inline constexpr std::string_view kNotDeleted = "…; sie wurde nicht gestartet, ließ sich aber nicht löschen: …";
 

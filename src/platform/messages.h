@@ -9,15 +9,15 @@
 
 namespace platform::messages {
 
-inline constexpr std::string_view kFileUnreadable = "Datei \"…\" kann nicht gelesen werden.";
-inline constexpr std::string_view kFileNotCreated = "Datei \"…\" kann nicht angelegt werden.";
-inline constexpr std::string_view kFileNotWritten = "Datei \"…\" kann nicht geschrieben werden.";
-inline constexpr std::string_view kFileNotWrittenBecause = "Datei \"…\" kann nicht geschrieben werden: …";
+inline constexpr std::string_view kFileUnreadable = "Datei „…“ kann nicht gelesen werden.";
+inline constexpr std::string_view kFileNotCreated = "Datei „…“ kann nicht angelegt werden.";
+inline constexpr std::string_view kFileNotWritten = "Datei „…“ kann nicht geschrieben werden.";
+inline constexpr std::string_view kFileNotWrittenBecause = "Datei „…“ kann nicht geschrieben werden: …";
 inline constexpr std::string_view kFileHeld =
-    "Datei \"…\" kann nicht ersetzt werden: sie ist schreibgeschützt oder noch von einem anderen Programm (etwa "
+    "Datei „…“ kann nicht ersetzt werden: sie ist schreibgeschützt oder noch von einem anderen Programm (etwa "
     "KORVANEL) geöffnet.";
-inline constexpr std::string_view kFileNotFound = "Datei \"…\" nicht gefunden.";
-inline constexpr std::string_view kFolderNotFound = "Ordner \"…\" nicht gefunden.";
+inline constexpr std::string_view kFileNotFound = "Datei „…“ nicht gefunden.";
+inline constexpr std::string_view kFolderNotFound = "Ordner „…“ nicht gefunden.";
 inline constexpr std::string_view kUnknownError = "unbekannter Fehler";
 
 // An answer of the wrong shape; the expected shape is one of the two below.
@@ -25,16 +25,18 @@ inline constexpr std::string_view kWrongShape = "Der Shop hat … geliefert, son
 inline constexpr std::string_view kNoList = "keine JSON-Liste";
 inline constexpr std::string_view kNoObject = "kein JSON-Objekt";
 
-// A failed exchange (FailureText): the cause, then the library's code.
-inline constexpr std::string_view kNoConnection = "Keine Verbindung zum Server möglich, oder sie wurde unterbrochen.";
-inline constexpr std::string_view kTimeOut = "Zeitüberschreitung: der Server hat nicht innerhalb von … Sekunden geantwortet.";
+// A failed exchange (FailureText): the cause, then the library's code. The
+// caller says whom the exchange was with (Brixolt: the shop, Pavento: the
+// download server), so these name neither.
+inline constexpr std::string_view kNoConnection = "Keine Verbindung möglich, oder sie wurde unterbrochen.";
+inline constexpr std::string_view kTimeOut = "Zeitüberschreitung: innerhalb von … Sekunden kam keine Antwort.";
 inline constexpr std::string_view kTlsFailed =
-    "Die sichere Verbindung ist fehlgeschlagen: das Zertifikat des Servers ist ungültig oder nicht vertrauenswürdig.";
-inline constexpr std::string_view kOutOfMemory = "Nicht genug Speicher für die Antwort des Servers.";
+    "Die sichere Verbindung ist fehlgeschlagen: das Zertifikat der Adresse ist ungültig oder nicht vertrauenswürdig.";
+inline constexpr std::string_view kOutOfMemory = "Nicht genug Speicher für die Antwort.";
 inline constexpr std::string_view kAnswerTooLarge =
     "Die Antwort ist größer als … MB; sie wurde nicht weiter gelesen und die Übertragung abgebrochen.";
-inline constexpr std::string_view kCancelled = "Die Übertragung wurde abgebrochen.";
-inline constexpr std::string_view kBadRequest = "Die HTTP-Anforderung ist ungültig und wurde nicht gesendet.";
+inline constexpr std::string_view kCancelled = "Die Anfrage wurde abgebrochen.";
+inline constexpr std::string_view kBadRequest = "Die Anfrage ist ungültig und wurde nicht gesendet.";
 inline constexpr std::string_view kFailureCode = " (Fehler …)";
 
 // Why Windows refuses an installer's signature (Pavento says it in brackets).

@@ -192,7 +192,7 @@ TEST_F(CatalogueTest, AJobWithoutArticlesDeletesNothingAndEndsWithError) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(Outcome(), "ERROR\r\n");
   EXPECT_TRUE(Writes().empty());
-  EXPECT_NE(result.standardError.find("ERROR Der Auftrag enthält keine Artikel"), std::string::npos);
+  EXPECT_NE(result.standardError.find("ERROR Die Übertragung enthält keine Artikel"), std::string::npos);
 }
 
 TEST_F(CatalogueTest, APictureUploadErrorLeadsToOneRetryWithoutTheImage) {
@@ -301,9 +301,9 @@ TEST_F(CatalogueTest, ANewProductTheShopRefusesIsDeletedAgain) {
     std::string shown;
   } cases[] = {
       {"menu_order", badPosition, std::nullopt,
-       "ERROR Artikel \"N-17\": menu_order ist nicht vom Typ integer. (rest_invalid_param)\n"},
+       "ERROR Artikel \xE2\x80\x9EN-17\xE2\x80\x9C: menu_order ist nicht vom Typ integer. (rest_invalid_param)\n"},
       {"featured", badFeatured, std::nullopt,
-       "ERROR Artikel \"N-17\": featured ist nicht vom Typ boolean. (rest_invalid_param)\n"},
+       "ERROR Artikel \xE2\x80\x9EN-17\xE2\x80\x9C: featured ist nicht vom Typ boolean. (rest_invalid_param)\n"},
       // Categories and A-1 are in place and unchanged by now: the only
       // product PUT is N-17's.
       {"database gone", Wine("N-17", "Frankreich", "Rotwein"),

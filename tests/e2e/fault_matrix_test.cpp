@@ -165,14 +165,14 @@ End Saved(Matcher<const std::string&> file, bool started) {
 // Causes as the programs name them.
 // A refused, an unanswered and a cut connection read alike: the transports
 // name the kind of failure, not the library's wording.
-const std::string kConnection = "Keine Verbindung zum Server möglich, oder sie wurde unterbrochen.";
+const std::string kConnection = "Keine Verbindung möglich, oder sie wurde unterbrochen.";
 const std::string kRefused = "REST-Anforderung fehlgeschlagen: " + kConnection;
 const std::string kNoAnswer = kRefused;
 const std::string kCut = kRefused;
 const std::string kStatus500 = "Der Shop antwortet mit HTTP-Status 500 (Internal Server Error).";
 const std::string kNotJson = "Die Antwort des Shops ist kein JSON: <br />";
 const std::string kTimeout =
-    "REST-Anforderung fehlgeschlagen: Zeitüberschreitung: der Server hat nicht innerhalb von 2 Sekunden geantwortet.";
+    "REST-Anforderung fehlgeschlagen: Zeitüberschreitung: innerhalb von 2 Sekunden kam keine Antwort.";
 const std::string kListRefused = "ERROR {\"code\":\"woocommerce_rest_authentication_error\"";
 const std::string kWpRefused = "ERROR {\"code\":\"incorrect_password\"";
 const std::string kNoList = "Der Shop hat keine JSON-Liste geliefert, sondern: {\"code\":\"";
@@ -251,7 +251,7 @@ std::vector<Row> Rows() {
        {Kept(kRefused), Kept(kNoAnswer), Kept(kCut), Kept(kStatus500), Kept(kNotJson),
         Kept(kNoList + "incorrect_password"),
         Outcome("OK", 0, "", true),
-        Kept("Der Shop hat eine Seite ohne \"slug\" geliefert: {\"id\":1,\"name\":\"xxxx"),
+        Kept("Der Shop hat eine Seite ohne \xE2\x80\x9Eslug\xE2\x80\x9C geliefert: {\"id\":1,\"name\":\"xxxx"),
         Kept(kTooLarge),
         Kept(kTimeout)}},
 
@@ -321,15 +321,15 @@ std::vector<Row> Rows() {
        {NotSaved(kDownload + kConnection),
         NotSaved(kDownload + kConnection),
         NotSaved(kDownload + kConnection),
-        NotSaved(kDownload + "Der Server antwortet mit HTTP 500 Internal Server Error."),
+        NotSaved(kDownload + "Der Download-Server antwortet mit HTTP 500 Internal Server Error."),
         Saved(AllOf(StartsWith("#!/bin/sh\n"), HasSubstr("printf ja")), true),
-        NotSaved(kDownload + "Der Server antwortet mit HTTP 401 Unauthorized."),
-        NotSaved(kDownload + "Der Server leitet auf eine andere Adresse um (HTTP 302 Found)."),
+        NotSaved(kDownload + "Der Download-Server antwortet mit HTTP 401 Unauthorized."),
+        NotSaved(kDownload + "Der Download-Server leitet auf eine andere Adresse um (HTTP 302 Found)."),
         Saved(StartsWith("(52428800 Bytes) [{\"id\":1,\"name\":\"xxxx"), false),
         // The installer is no shop answer and has no bound of its own here:
         // it runs until the shop gives up.
         NotSaved(kDownload + kConnection),
-        NotSaved(kDownload + "Zeitüberschreitung: der Server hat nicht innerhalb von 2 Sekunden geantwortet.")}},
+        NotSaved(kDownload + "Zeitüberschreitung: innerhalb von 2 Sekunden kam keine Antwort.")}},
   };
 }
 

@@ -78,7 +78,7 @@ TEST_F(JobTest, ArticleJobWithIncompleteBlockFailsWithoutOutcome) {
   WriteJob("artikel1.txt", "PRODAnl", lines);
   const auto result = Brixolt({"-fn:=" + folder.File("artikel|||.txt")});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.standardError.find("Zeilenindex"), std::string::npos) << result.standardError;
+  EXPECT_NE(result.standardError.find("der letzte Artikelblock ist unvollständig"), std::string::npos) << result.standardError;
   EXPECT_FALSE(ReadAll(outcome).has_value());
 }
 

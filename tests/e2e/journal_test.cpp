@@ -186,7 +186,7 @@ TEST(PaventoJournal, SaysWhatWasDownloadedAndHowTheInstallerEnded) {
                              HasSubstr("  Version: Access 2016\r\n"), HasSubstr("  Version: Access 2013\r\n")));
   EXPECT_THAT(journal, ContainsRegex("  GET /dnldat/MSA/2016/accessruntime_4288-1001_x86_de-de.exe  404 Not Found, "
                                      "[0-9]+ ms, gesendet 0 B, empfangen 27 B\r\n(.|\r|\n)*  Fehlerfenster: Der Download ist "
-                                     "fehlgeschlagen: Der Server antwortet mit HTTP 404 Not Found.\r\n(.|\r|\n)*"
+                                     "fehlgeschlagen: Der Download-Server antwortet mit HTTP 404 Not Found.\r\n(.|\r|\n)*"
                                      "\r\n      <html>Nicht gefunden</html>\r\n"));
   EXPECT_THAT(journal, ContainsRegex("  GET /dnldat/MSA/2013/AccessRuntime_x86_de-de.exe  200 OK, [0-9]+ ms, "
                                      "gesendet 0 B, empfangen " + std::to_string(installer.size()) + " B\r\n"));

@@ -87,7 +87,7 @@ TEST_F(RedirectTest, ARedirectToAnotherHostEndsTheJobWithTheNewAddress) {
   auto result = Run(TextJob("GetBestellungen"));
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_THAT(result.standardError, HasSubstr("Der Shop leitet auf " + other +
-                                              "/shop/wp-json/wc/v3 um; bitte die Adresse in Korvanel ändern."));
+                                              "/shop/wp-json/wc/v3 um; bitte die Adresse in KORVANEL ändern."));
   EXPECT_EQ(Outcome(), "frühere Liste");
   EXPECT_EQ(shop.Log().size(), 1u) << "nothing went to the other host";
   EXPECT_THAT(Journal(), HasSubstr("umgeleitet nach " + other + "/shop/wp-json/wc/v3/orders?"));
@@ -99,7 +99,7 @@ TEST_F(RedirectTest, ARedirectToAnotherHostEndsTheJobWithTheNewAddress) {
   result = Run(UploadJob());
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_THAT(result.standardError, HasSubstr("Der Shop leitet auf " + other +
-                                              "/neu/wp-json/wp/v2 um; bitte die Adresse in Korvanel ändern."));
+                                              "/neu/wp-json/wp/v2 um; bitte die Adresse in KORVANEL ändern."));
   EXPECT_THAT(result.standardError, testing::Not(HasSubstr("Fehler bei")));
 }
 

@@ -227,7 +227,7 @@ TEST_F(CatalogueOnRealShop, ANewProductTheShopRefusesLeavesNothingBehind) {
     const JobRun job = ArticleJob({Wine("RS-3001", "Frankreich", "Rotwein"), bad});
     EXPECT_EQ(job.run.exitCode, 1) << Describe(job);
     EXPECT_FALSE(job.outcome.has_value()) << Describe(job);
-    EXPECT_NE(job.run.standardError.find(std::string("ERROR Artikel \"RS-N17\": ") + shown), std::string::npos)
+    EXPECT_NE(job.run.standardError.find(std::string("ERROR Artikel \xE2\x80\x9ERS-N17\xE2\x80\x9C: ") + shown), std::string::npos)
         << Describe(job);
     for (const auto& p : Products()) {
       EXPECT_NE(p.value("sku", ""), "RS-N17");

@@ -182,20 +182,20 @@ TEST_F(FrameRedirects, ARedirectThatCannotBeFollowedSafelyEndsTheJobNamingTheAdd
     std::string location, message;
   } cases[] = {
       {"another host", "http://shop.example/wp-json/wp/v2", 301, "https://www.shop.example/wp-json/wp/v2/media",
-       "Der Shop leitet auf https://www.shop.example/wp-json/wp/v2 um; bitte die Adresse in Korvanel ändern."},
+       "Der Shop leitet auf https://www.shop.example/wp-json/wp/v2 um; bitte die Adresse in KORVANEL ändern."},
       {"another host, the final slash kept", "http://shop.example/wp-json/wp/v2/", 302,
        "https://www.shop.example/wp-json/wp/v2/media",
-       "Der Shop leitet auf https://www.shop.example/wp-json/wp/v2/ um; bitte die Adresse in Korvanel ändern."},
+       "Der Shop leitet auf https://www.shop.example/wp-json/wp/v2/ um; bitte die Adresse in KORVANEL ändern."},
       {"another path on another host", "http://shop.example/wp-json/wp/v2", 302,
        "http://user:pw@neu.example/anmelden",
-       "Der Shop leitet auf http://neu.example/anmelden um; bitte die Adresse in Korvanel ändern."},
+       "Der Shop leitet auf http://neu.example/anmelden um; bitte die Adresse in KORVANEL ändern."},
       {"https to http", "https://shop.example/wp-json/wp/v2", 301, "http://shop.example/wp-json/wp/v2/media",
        "Der Shop leitet auf die unverschlüsselte Adresse http://shop.example/wp-json/wp/v2 um; dorthin sendet "
-       "Brixolt die Zugangsdaten nicht. Bitte die Adresse in Korvanel prüfen."},
+       "Brixolt die Zugangsdaten nicht. Bitte die Webagentur fragen."},
       {"a write told to read", "http://shop.example/wp-json/wp/v2", 303, "/wp-json/wp/v2/media/30",
-       "Der Shop leitet auf http://shop.example/wp-json/wp/v2/media/30 um; bitte die Adresse in Korvanel ändern."},
+       "Der Shop leitet auf http://shop.example/wp-json/wp/v2/media/30 um; bitte die Adresse in KORVANEL ändern."},
       {"no web address", "http://shop.example/wp-json/wp/v2", 302, "ftp://shop.example/media",
-       "Der Shop leitet auf ftp://shop.example um; bitte die Adresse in Korvanel ändern."},
+       "Der Shop leitet auf ftp://shop.example um; bitte die Adresse in KORVANEL ändern."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -227,7 +227,7 @@ TEST(JournalTransport, WritesEachExchangeButNoHeaderAndKeepsTheStartOfAnOddAnswe
                                   "empfangen 3027 B\r\n[0-9:.]{12}  Antwort auf PUT /wp-json/wp/v2/pages/22 "
                                   "\\(die ersten 2048 Bytes\\):\r\n      \\{\"code\":\"rest_cannot_edit\"\\}x{2021}\r\n"));
   EXPECT_THAT(text, HasSubstr("      <html>kein JSON</html>\r\n"));
-  EXPECT_THAT(text, ContainsRegex("  PUT /wp-json/wp/v2/pages/22  fehlgeschlagen: Keine Verbindung zum Server "
+  EXPECT_THAT(text, ContainsRegex("  PUT /wp-json/wp/v2/pages/22  fehlgeschlagen: Keine Verbindung "
                                   "m..glich, oder sie wurde unterbrochen\\., [0-9]+ ms, gesendet 24 B\r\nEnde"));
   EXPECT_EQ(std::count(text.begin(), text.end(), '{'), 1);  // the refusal's start, once
 }

@@ -83,7 +83,7 @@ TEST(CredentialsHint, FollowsA401ForWantOfRightsOnly) {
     EXPECT_EQ(!hint.empty(), c.hint) << c.answer;
     const AnswerCheck check = TestAntwort(*answer);
     if (c.hint) {
-      EXPECT_TRUE(hint.find("\"Authorization\"") != std::string::npos) << hint;
+      EXPECT_TRUE(hint.find("Authorization") != std::string::npos) << hint;
       ASSERT_TRUE(check.status.has_value());
       EXPECT_EQ(check.status->text, platform::JsonText(*answer) + hint);
       try {
