@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Start-up: brixolt reading a 500-article job up to the dispatcher, with a
 # command that is not a shop command ("Anders": nothing is sent, the outcome
-# is OK). The console window runs the 250 ms start timer and the 1000 ms
-# close timer without delay; the job start's own two pauses of 20 ms stay
-# in the first figure and are skipped (skip_pauses.so) in the second.
+# is OK). The console window runs the 250 ms start timer, the 1000 ms close
+# timer and the job start's two 20 ms pauses without delay; the second
+# figure, with every sleep of the process skipped (skip_pauses.so), shows
+# that nothing else waits.
 # A text job without articles shows what the process alone costs.
 #
 # Wall time and CPU time by hyperfine (median of RUNS runs, after warm-up),
