@@ -75,7 +75,7 @@ TEST_F(BetweenRuns, AShopThatMovedGetsTheSameUploadOrTheMerchantTheNewAddress) {
   EXPECT_FALSE(moved.outcome.has_value());
   EXPECT_THAT(moved.run.standardError,
               HasSubstr("Der Shop leitet auf " + front.OtherHost() + "/wp-json/wp/v2 um; bitte die Adresse in "
-                        "Korvanel ändern."));
+                        "KORVANEL ändern."));
 }
 
 // A host running PHP as CGI drops the Authorization header: the shop reads
