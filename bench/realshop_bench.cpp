@@ -23,6 +23,7 @@
 
 #include "shop_rest.h"
 #include "job_writer.h"
+#include "reupload_article.h"
 #include "support/jpeg.h"
 #include "support/process.h"
 
@@ -370,26 +371,8 @@ void Reupload() {
   }
   std::vector<Article> articles;
   for (int i = 1; i <= 500; ++i) {
-    Article a;
-    a.pANR = Numbered("RSR-", i);
-    a.pname = "Sp\xC3\xA4tburgunder \"Nr. " + std::to_string(i) + "\" & Co";
-    a.pbesch = "<p>Kr\xC3\xA4" "ftig &amp; rund.<br />Zu Wild &ndash; und K\xC3\xA4se.</p>";
-    a.pKbesch = "0,75 l";
-    a.pgew = "0,75";
-    a.Hervorheben = i % 25 == 0 ? "true" : "false";
-    a.pPreis = std::to_string(8 + i % 40) + ",90";
-    if (i % 7 == 0) {
-      a.aktionspreis = std::to_string(6 + i % 5) + ",50";
-      a.aktionVon = "2026-12-01";
-      a.AktionBis = "2027-01-31";
-    }
-    a.flwid = "8";
-    a.pppl = "30,5";
-    a.pHKat = Numbered("RSR-Land ", i % 10 + 1);
-    a.pKat = Numbered("RSR-Rebsorte ", i % 40 + 1);
-    a.HKPOS = std::to_string(i % 10 + 1);
-    a.KPOS = std::to_string(i % 40 + 1);
-    a.RPOS = std::to_string(i);
+    Article a = bench::ReuploadArticle(i, Numbered("RSR-", i), Numbered("RSR-Land ", i % 10 + 1),
+                                       Numbered("RSR-Rebsorte ", i % 40 + 1));
     if (i <= 20) {
       a.pic = pictures[static_cast<std::size_t>(i - 1)];
       a.picPath = folder.File(Numbered("rsre-", i) + ".jpg") + ">2019-05-03 14:22:10";

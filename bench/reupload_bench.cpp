@@ -25,10 +25,12 @@
 #include <vector>
 
 #include <httplib.h>
+#include <openssl/evp.h>
 
 #include "curl_replay.h"
 #include "job_writer.h"
 #include "measure.h"
+#include "reupload_article.h"
 #include "support/jpeg.h"
 #include "support/process.h"
 #include "testshop/testshop.h"
@@ -65,24 +67,10 @@ void Fail(const std::string& why) {
 Json Seed() {
   Json media = Json::array();
   const std::string bytes = testsupport::MakeJpeg({64, 48, 120});
-  std::string base64;
-  {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-      const unsigned n = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                         static_cast<unsigned char>(bytes[i + 2]);
-      for (int shift : {18, 12, 6, 0}) base64.push_back(kAlphabet[(n >> shift) & 0x3F]);
-    }
-    if (i < bytes.size()) {
-      unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
-      if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-      base64.push_back(kAlphabet[(n >> 18) & 0x3F]);
-      base64.push_back(kAlphabet[(n >> 12) & 0x3F]);
-      base64.push_back(i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 0x3F] : '=');
-      base64.push_back('=');
-    }
-  }
+  std::string base64(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  base64.resize(static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()),
+                                                         reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                         static_cast<int>(bytes.size()))));
   for (int p = 1; p <= kPictured; ++p) {
     media.push_back({{"id", 900 + p},
                      {"file", Numbered("2026/12/w-%04d.jpg", p)},
@@ -97,26 +85,8 @@ Json Seed() {
 std::vector<jobwriter::Article> Articles(const std::string& site) {
   std::vector<jobwriter::Article> articles;
   for (int i = 1; i <= kArticles; ++i) {
-    jobwriter::Article a;
-    a.pANR = Numbered("W-%04d", i);
-    a.pname = "Sp\xC3\xA4tburgunder \"Nr. " + std::to_string(i) + "\" & Co";
-    a.pbesch = "<p>Kr\xC3\xA4" "ftig &amp; rund.<br />Zu Wild &ndash; und K\xC3\xA4se.</p>";
-    a.pKbesch = "0,75 l";
-    a.pgew = "0,75";
-    a.Hervorheben = i % 25 == 0 ? "true" : "false";
-    a.pPreis = std::to_string(8 + i % 40) + ",90";
-    if (i % 7 == 0) {
-      a.aktionspreis = std::to_string(6 + i % 5) + ",50";
-      a.aktionVon = "2026-12-01";
-      a.AktionBis = "2026-12-31";
-    }
-    a.flwid = "8";
-    a.pppl = "30,5";
-    a.pHKat = Numbered("Land %02d", i % 10 + 1);
-    a.pKat = Numbered("Rebsorte %02d", i % 40 + 1);
-    a.HKPOS = std::to_string(i % 10 + 1);
-    a.KPOS = std::to_string(i % 40 + 1);
-    a.RPOS = std::to_string(i);
+    jobwriter::Article a = bench::ReuploadArticle(i, Numbered("W-%04d", i), Numbered("Land %02d", i % 10 + 1),
+                                                  Numbered("Rebsorte %02d", i % 40 + 1));
     if (i <= kPictured) {
       a.pic = site + "/wp-content/uploads/" + Numbered("2026/12/w-%04d.jpg", i);
       a.picPath = Numbered("C:\\Bilder\\w-%04d.jpg", i) + ">2026-11-30 08:00:00";
