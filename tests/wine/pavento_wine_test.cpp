@@ -246,7 +246,7 @@ TEST_F(PaventoUnderWine, RefusesEveryInstallerThatMicrosoftDidNotSign) {
   } cases[] = {
       {kA2007, kPath2007, "unsigned", " (die Datei trägt keine Signatur)"},
       {kA2010, kPath2010, "tampered", " (die Datei wurde nach dem Signieren verändert)"},
-      {kA2013, kPath2013, "other", ", sondern von \xE2\x80\x9EAndere Firma GmbH\xE2\x80\x9C"},
+      {kA2013, kPath2013, "other", ", sondern von \xE2\x80\x9E" "Andere Firma GmbH\xE2\x80\x9C"},
       {kA2016, kPath2016, "self", " (Windows vertraut dem Zertifikat der Signatur nicht)"},
       // Expired in 2021 and signed without a timestamp.
       {kA2007, kPath2007, "expired", " (das Zertifikat der Signatur ist abgelaufen)"},
