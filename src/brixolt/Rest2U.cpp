@@ -136,18 +136,6 @@ void TForm17::GetShopartikel(int i) { ReadArticle(i, MemoArr, ShopGes); }
 
 std::string TForm17::CommandHead() const { return platform::Utf16Left(ecmd, 15); }
 
-bool TForm17::IsCommand(const std::string& command) const {
-  const std::string head = platform::Utf16Left(command, 15);
-  for (const std::string_view whole : {"TVMAIL", "SetEinstellungen", "GetBestellungen"}) {
-    if (command == whole) return true;
-  }
-  for (const std::string_view byHead :
-       {"SetBestellungen", "SetAGB", "SetVERS", "SetDATS", "PRODAnl", "PICSUpl", "PICSUplALL", "PICSDelALL"}) {
-    if (head == byHead) return true;
-  }
-  return false;
-}
-
 bool TForm17::RefuseIncompleteTextBlock() {
   if (missingMarker_.empty()) return false;
   // Without both markers the block would be the whole file, secret included.
@@ -158,20 +146,27 @@ bool TForm17::RefuseIncompleteTextBlock() {
 JobEnd TForm17::RunBefehl() {
   const std::string& command = ecmd;
   const std::string head = CommandHead();
+  // Whether any row of the command table (the whole command, or its first
+  // 15 characters) matched.
+  bool recognised = false;
+  const auto matches = [&recognised](bool row) {
+    recognised = recognised || row;
+    return row;
+  };
 
-  if (command == "TVMAIL" && !RefuseIncompleteTextBlock()) {
+  if (matches(command == "TVMAIL") && !RefuseIncompleteTextBlock()) {
     if (const BranchEnd end = RunMailFooter(*this)) return *end;
   }
-  if (command == "SetEinstellungen") {
+  if (matches(command == "SetEinstellungen")) {
     ShowField(brixolt::JobField::EURL, ShopGes.host + "/settings/advanced");
   }
-  if (command == "GetBestellungen") {
+  if (matches(command == "GetBestellungen")) {
     ShowStatus("Bestellungen abrufen");
     // The order list takes the outcome file's place.
     Memo2 = BestellungenToText(WooGetBestellungen(access_, ShopGes));
     WriteOutcome(OrderListFile(Memo2));
   }
-  if (head == "SetBestellungen") {
+  if (matches(head == "SetBestellungen")) {
     ShowStatus("Bestellungen erledigt");
     const int orderNumber = OrderNumberOfCommand(command);
     const ShopResult completed = WooSetBestellungErledigt(access_, ShopGes, orderNumber);
@@ -180,19 +175,19 @@ JobEnd TForm17::RunBefehl() {
     if (completed.Accepted()) ShowStatus("OK");
   }
   for (const std::string_view page : {"SetAGB", "SetVERS", "SetDATS"}) {
-    if (head == page && !RefuseIncompleteTextBlock()) {
+    if (matches(head == page) && !RefuseIncompleteTextBlock()) {
       if (const BranchEnd end = RunPageCommand(*this, page)) return *end;
     }
   }
-  if (head == "PRODAnl") {
+  if (matches(head == "PRODAnl")) {
     if (const BranchEnd end = RunCatalogueUpload(*this)) return *end;
   }
   for (const std::string_view pictures : {"PICSUpl", "PICSUplALL", "PICSDelALL"}) {
-    if (head == pictures && !RefuseIncompleteTextBlock()) {
+    if (matches(head == pictures) && !RefuseIncompleteTextBlock()) {
       if (const BranchEnd end = RunPictureCommand(*this, pictures)) return *end;
     }
   }
-  if (!IsCommand(command)) {
+  if (!recognised) {
     // Korvanel reads "OK" as it always did; whoever reads the journal learns why nothing happened.
     Note(platform::Fill(messages::kNoCommand, {command}));
   }

@@ -7,8 +7,8 @@
 //   Timer2       the close timer: the window closes 1000 ms after a job
 //                that completed (Window::ArmCloseTimer)
 //   RunBefehl    the dispatcher ("Befehl": command), with its final block
-//   LHinw        the status line ("Hinweis": notice); its text also tells
-//                whether the job failed (StatusLine)
+//   LHinw        the status line ("Hinweis": notice); beside its text it
+//                holds whether the job failed (StatusLine)
 //   TestAbbruch  the cancel test; abbrechen is the cancel flag
 //   ShopGes      the job record ("Shop gesamt"): host, user, pw, fn, the
 //                articles and the text block Page
@@ -106,8 +106,6 @@ class TForm17 : public PictureSurface {
   JobEnd RunJob();
   JobEnd FinalBlock();
   std::string CommandHead() const;
-  // Whether a row of the command table matches.
-  bool IsCommand(const std::string& command) const;
   bool RefuseIncompleteTextBlock();
 
   brixolt::Window& window_;

@@ -1,7 +1,6 @@
 #include "brixolt/job_file.h"
 
 #include "brixolt/messages.h"
-
 #include "brixolt/woocommerce/convert.h"
 #include "platform/text.h"
 
@@ -53,7 +52,7 @@ std::string TextBlock(const std::vector<std::string>& lines, std::string* missin
 std::string GetRESTQRYVal(int ind, std::string_view /*bez*/, const std::vector<std::string>& Befehlsarray) {
   if (ind < 0 || static_cast<std::size_t>(ind) >= Befehlsarray.size()) {
     throw std::out_of_range(
-        platform::Fill(messages::kLineMissing, {std::to_string(ind), std::to_string(Befehlsarray.size())}));
+        platform::Fill(messages::kLineMissing, {std::to_string(Befehlsarray.size()), std::to_string(ind + 1)}));
   }
   return platform::ReplaceAll(SecondPart(Befehlsarray[static_cast<std::size_t>(ind)]), "'", "");
 }

@@ -10,19 +10,6 @@
 #endif
 
 namespace brixolt {
-namespace {
-
-}  // namespace
-
-std::string AddressWithoutCredentials(std::string_view address) {
-  const std::size_t scheme = address.find("://");
-  const std::size_t hostStart = scheme == std::string_view::npos ? 0 : scheme + 3;
-  const std::size_t hostEnd = address.find_first_of("/?#", hostStart);
-  const std::size_t at = address.substr(0, hostEnd).rfind('@');
-  if (at == std::string_view::npos || at < hostStart) return std::string(address);
-  return std::string(address.substr(0, hostStart)) + std::string(address.substr(at + 1));
-}
-
 std::string UserEnding(std::string_view user) {
   const std::size_t length = platform::Utf16Length(user);
   if (length == 0) return "(leer)";
@@ -55,7 +42,7 @@ void JournalWindow::ShowField(brixolt::JobField field, std::string_view value) {
   using brixolt::JobField;
   switch (field) {
     case JobField::EURL:
-      journal_.Write((addressShown_ ? "Adresse: " : "Shop: ") + AddressWithoutCredentials(value));
+      journal_.Write((addressShown_ ? "Adresse: " : "Shop: ") + platform::AddressWithoutCredentials(value));
       addressShown_ = true;
       break;
     case JobField::ECK:

@@ -74,8 +74,6 @@ class JobJournal {
 // console): the job with its journal; returns the exit code.
 int RunJournaled(brixolt::Window& window, platform::Transport& transport, const std::string& argument);
 
-// The shop's address as the journal shows it: without a user and password.
-std::string AddressWithoutCredentials(std::string_view address);
 // "…ab12": only the last four characters.
 std::string UserEnding(std::string_view user);
 

@@ -39,6 +39,14 @@ std::string FailureText(FailureKind kind, const FailureFacts& facts) {
   return text;
 }
 
+std::string AddressWithoutCredentials(std::string_view address) {
+  const std::size_t scheme = address.find("://");
+  const std::size_t hostStart = scheme == std::string_view::npos ? 0 : scheme + 3;
+  const std::size_t at = address.substr(0, address.find_first_of("/?#", hostStart)).rfind('@');
+  if (at == std::string_view::npos || at < hostStart) return std::string(address);
+  return std::string(address.substr(0, hostStart)) + std::string(address.substr(at + 1));
+}
+
 bool SplitHeaderLine(std::string_view line, std::string& name, std::string& value) {
   const std::size_t colon = line.find(':');
   if (colon == std::string_view::npos || colon == 0) return false;

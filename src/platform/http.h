@@ -64,6 +64,10 @@ struct HttpResponse {
   std::string Header(std::string_view name) const;
 };
 
+// The address to show (status line, journal): without the user and password
+// it may carry before its host.
+std::string AddressWithoutCredentials(std::string_view address);
+
 // Splits "Name: value" into its two parts, the blanks around the value
 // dropped; false for a line without a colon (a status line, the end).
 bool SplitHeaderLine(std::string_view line, std::string& name, std::string& value);

@@ -14,15 +14,6 @@ bool LooksLikeJson(std::string_view body) {
   return first != std::string_view::npos && (body[first] == '{' || body[first] == '[');
 }
 
-// A user and password in an address stay out of the journal.
-std::string WithoutUserInfo(std::string_view address) {
-  const std::size_t scheme = address.find("://");
-  const std::size_t hostStart = scheme == std::string_view::npos ? 0 : scheme + 3;
-  const std::size_t at = address.substr(0, address.find_first_of("/?#", hostStart)).rfind('@');
-  if (at == std::string_view::npos || at < hostStart) return std::string(address);
-  return std::string(address.substr(0, hostStart)) + std::string(address.substr(at + 1));
-}
-
 }  // namespace
 
 std::string PathAndQuery(std::string_view url) {
@@ -74,7 +65,7 @@ HttpResponse JournalTransport::Send(const HttpRequest& request) {
           Bytes(sinked ? sunk : response.body.size());
   // Transports follow no redirect: each hop is an exchange of its own.
   if (const std::string location = response.Header("Location"); response.status / 100 == 3 && !location.empty()) {
-    line += ", umgeleitet nach " + WithoutUserInfo(location);
+    line += ", umgeleitet nach " + AddressWithoutCredentials(location);
   }
   journal_.Write(line);
   lastExchange_ = exchange;

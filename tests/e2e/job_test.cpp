@@ -31,7 +31,7 @@ class JobTest : public ::testing::Test {
 // Korvanel reads "OK" as it always did; the journal says that no command
 // matched, so that "getbestellungen" in the wrong case is found.
 TEST_F(JobTest, UnknownOrEmptyCommandEndsWithOkAndTheJournalSaysSo) {
-  for (const std::string what : {"", "getbestellungen", "Unbekannt", "PRODAnlX", "setagb"}) {
+  const auto journalOf = [&](const std::string& what) {
     std::filesystem::remove_all(folder.File("brixolt"));
     testsupport::ProgramRun run{testsupport::BinaryPath("brixolt"), {"-fn:=" + WriteJob("auftrag.txt", what)}};
     run.environment = {{testsupport::kStateVariable, folder.path()}};
@@ -39,10 +39,14 @@ TEST_F(JobTest, UnknownOrEmptyCommandEndsWithOkAndTheJournalSaysSo) {
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
     EXPECT_EQ(ReadAll(outcome), "OK\r\n");
     EXPECT_NE(result.standardError.find("fertig\n"), std::string::npos);
-    const auto journal = std::filesystem::directory_iterator(folder.File("brixolt"))->path().string();
-    EXPECT_NE(ReadAll(journal).value_or("").find("Hinweis: Kein Befehl erkannt: \xE2\x80\x9E" + what + "\xE2\x80\x9C"),
+    return ReadAll(std::filesystem::directory_iterator(folder.File("brixolt"))->path().string()).value_or("");
+  };
+  for (const std::string what : {"", "getbestellungen", "Unbekannt", "PRODAnlX", "setagb"}) {
+    EXPECT_NE(journalOf(what).find("Hinweis: Kein Befehl erkannt: \xE2\x80\x9E" + what + "\xE2\x80\x9C"),
               std::string::npos);
   }
+  // A command of the table gets no such note.
+  EXPECT_EQ(journalOf("SetEinstellungen").find("Kein Befehl erkannt"), std::string::npos);
 }
 
 TEST_F(JobTest, SetEinstellungenShowsTheSettingsAddress) {

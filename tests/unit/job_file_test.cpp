@@ -75,7 +75,14 @@ TEST(GetRESTQRYVal, TakesTheSecondPartWithoutApostrophes) {
   EXPECT_EQ(GetRESTQRYVal(1, "$pPreis", lines), "12,50");
   EXPECT_EQ(GetRESTQRYVal(2, "$pic", lines), "");
   EXPECT_EQ(GetRESTQRYVal(3, "$pgew", lines), "");
-  EXPECT_THROW(GetRESTQRYVal(4, "$x", lines), std::out_of_range);
+  // The file's count of lines, and the missing line counted from 1 as in the file.
+  try {
+    GetRESTQRYVal(4, "$x", lines);
+    ADD_FAILURE() << "no error for a line past the end";
+  } catch (const std::out_of_range& error) {
+    EXPECT_STREQ(error.what(),
+                 "Die Auftragsdatei hat nur 4 Zeilen; der letzte Artikelblock ist unvollständig (Zeile 5 fehlt).");
+  }
 }
 
 TEST(ArticleJob, CountsArticlesFromTheLineCountAndRefusesIncompleteBlocks) {

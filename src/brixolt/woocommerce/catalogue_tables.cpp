@@ -1,10 +1,9 @@
 #include "brixolt/woocommerce/catalogue_tables.h"
 
-#include "brixolt/messages.h"
-
 #include <stdexcept>
 #include <unordered_set>
 
+#include "brixolt/messages.h"
 #include "brixolt/woocommerce/response_check.h"
 #include "brixolt/woocommerce/shop_result.h"
 

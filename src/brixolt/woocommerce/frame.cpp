@@ -1,11 +1,10 @@
 #include "brixolt/woocommerce/frame.h"
 
-#include "brixolt/messages.h"
-
 #include <cctype>
 #include <optional>
 #include <vector>
 
+#include "brixolt/messages.h"
 #include "brixolt/woocommerce/server_error.h"
 #include "platform/text.h"
 
@@ -165,10 +164,7 @@ std::string NewBaseAddress(const std::string& host, const std::string& asked, co
     }
   }
   // A user and password in the address belong to nobody's eyes.
-  if (const auto place = PlaceOf(shown); place && place->origin.find('@') != std::string::npos) {
-    shown = place->scheme + "://" + place->origin.substr(place->origin.rfind('@') + 1) + place->rest;
-  }
-  return shown;
+  return platform::AddressWithoutCredentials(shown);
 }
 
 bool IsRedirect(int status) {

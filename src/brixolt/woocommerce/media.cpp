@@ -1,9 +1,8 @@
 #include "brixolt/woocommerce/media.h"
 
-#include "brixolt/messages.h"
-
 #include <stdexcept>
 
+#include "brixolt/messages.h"
 #include "brixolt/woocommerce/numbers.h"
 #include "brixolt/woocommerce/response_check.h"
 #include "brixolt/woocommerce/wp_file_name.h"
@@ -13,8 +12,6 @@
 
 namespace brixolt {
 namespace {
-
-constexpr int kPageSize = kListPageSize;
 
 std::string MemberOrEmpty(const platform::JsonValue* object, std::string_view name) {
   return object != nullptr ? platform::MemberTextOf(*object, name) : std::string();
@@ -156,7 +153,7 @@ bool IsDue(const TWPPic* inShop, long long listTime) {
 // ------------------------------------------------------------ shop's side
 
 ShopResult WooGetBilder(ShopAccess& access, const TShopGes& ShopGes, TWPAllPics& WPAllPics, int page) {
-  if (WPAllPics.total != (page - 1) * kPageSize) return {};
+  if (WPAllPics.total != (page - 1) * kListPageSize) return {};
   RestFrame frame(access, ShopGes);
   frame.SetResource("/media/");
   frame.AddListPage(page, "desc");  // newest first, as by default
@@ -171,7 +168,7 @@ ShopResult WooGetBilder(ShopAccess& access, const TShopGes& ShopGes, TWPAllPics&
   if (page > kMaxListPages && !items.empty()) {
     throw std::runtime_error(std::string(messages::kTooManyPictures));
   }
-  int row = (page - 1) * kPageSize;
+  int row = (page - 1) * kListPageSize;
   for (const platform::JsonValue& media : items) {
     WPAllPics.total = ++row;
     JsonToBild(platform::ExpectObject(media, reply), WPAllPics, row);

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "brixolt/woocommerce/catalogue_tables.h"
 #include "brixolt/woocommerce/frame.h"
 #include "brixolt/woocommerce/picture_surface.h"
 #include "brixolt/woocommerce/shop_result.h"

@@ -1,10 +1,9 @@
 #include "brixolt/woocommerce/numbers.h"
 
-#include "brixolt/messages.h"
-
 #include <charconv>
 #include <stdexcept>
 
+#include "brixolt/messages.h"
 #include "platform/text.h"
 
 namespace brixolt {

@@ -1,12 +1,11 @@
 #include "brixolt/woocommerce/orders.h"
 
-#include "brixolt/messages.h"
-
 #include <algorithm>
 #include <charconv>
 #include <optional>
 #include <stdexcept>
 
+#include "brixolt/messages.h"
 #include "brixolt/woocommerce/numbers.h"
 #include "brixolt/woocommerce/response_check.h"
 #include "platform/text.h"

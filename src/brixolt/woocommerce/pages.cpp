@@ -1,9 +1,8 @@
 #include "brixolt/woocommerce/pages.h"
 
-#include "brixolt/messages.h"
-
 #include <stdexcept>
 
+#include "brixolt/messages.h"
 #include "brixolt/woocommerce/convert.h"
 #include "brixolt/woocommerce/numbers.h"
 #include "brixolt/woocommerce/response_check.h"

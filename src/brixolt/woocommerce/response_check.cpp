@@ -1,10 +1,9 @@
 #include "brixolt/woocommerce/response_check.h"
 
-#include "brixolt/messages.h"
-
 #include <array>
 #include <string_view>
 
+#include "brixolt/messages.h"
 #include "brixolt/woocommerce/shop_result.h"
 #include "platform/text.h"
 

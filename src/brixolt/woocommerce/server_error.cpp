@@ -1,11 +1,10 @@
 #include "brixolt/woocommerce/server_error.h"
 
-#include "brixolt/messages.h"
-
 #include <cctype>
 #include <string>
 #include <utility>
 
+#include "brixolt/messages.h"
 #include "platform/json.h"
 #include "platform/text.h"
 
