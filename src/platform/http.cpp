@@ -64,16 +64,9 @@ bool SplitHeaderLine(std::string_view line, std::string& name, std::string& valu
 }
 
 std::string HttpResponse::Header(std::string_view name) const {
-  const auto same = [](std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-      if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-  };
+  const std::string wanted = AsciiLower(name);
   for (const auto& [key, value] : headers) {
-    if (same(key, name)) return value;
+    if (AsciiLower(key) == wanted) return value;
   }
   return {};
 }

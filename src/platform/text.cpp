@@ -235,6 +235,14 @@ std::string DecodeTextFile(std::string_view bytes) {
   return ansiDecoder != nullptr ? ansiDecoder(bytes) : Windows1252ToUtf8(bytes);
 }
 
+std::string AsciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
 std::string Fill(std::string_view text, std::initializer_list<std::string_view> parts) {
   static constexpr std::string_view kGap = "\xE2\x80\xA6";
   std::string out;

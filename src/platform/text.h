@@ -30,6 +30,9 @@ std::string Utf16Left(std::string_view utf8, std::size_t count);
 // From UTF-16 unit `first` (0-based) on, at most `count` units.
 std::string Utf16Mid(std::string_view utf8, std::size_t first, std::size_t count);
 
+// A-Z as a-z; every other byte as it is.
+std::string AsciiLower(std::string_view text);
+
 // The text with each "…" in turn replaced by the next of `parts`; a "…"
 // without a part stays.
 std::string Fill(std::string_view text, std::initializer_list<std::string_view> parts);

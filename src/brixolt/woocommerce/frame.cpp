@@ -1,6 +1,5 @@
 #include "brixolt/woocommerce/frame.h"
 
-#include <cctype>
 #include <optional>
 #include <vector>
 
@@ -58,14 +57,10 @@ std::string EncodeAddress(std::string_view address) {
 
 std::string ReplaceSegment(std::string address, const std::string& name, const std::string& value) {
   const std::string placeholder = "{" + name + "}";
-  auto lower = [](std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-  };
-  const std::string wanted = lower(placeholder);
+  const std::string wanted = platform::AsciiLower(placeholder);
   std::string out;
   std::size_t pos = 0;
-  for (std::size_t hit; (hit = lower(address).find(wanted, pos)) != std::string::npos; pos = hit + placeholder.size()) {
+  for (std::size_t hit; (hit = platform::AsciiLower(address).find(wanted, pos)) != std::string::npos; pos = hit + placeholder.size()) {
     out += address.substr(pos, hit - pos) + value;
   }
   return out + address.substr(pos);
@@ -79,8 +74,7 @@ std::string WithCharset(const std::string& contentType) {
 }
 
 std::string DecodeBody(std::string body, const std::string& contentType) {
-  std::string lower = contentType;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = platform::AsciiLower(contentType);
   if (lower.find("charset=iso-8859-1") != std::string::npos || lower.find("charset=windows-1252") != std::string::npos) {
     return platform::Windows1252ToUtf8(body);
   }
@@ -90,12 +84,6 @@ std::string DecodeBody(std::string body, const std::string& contentType) {
 std::string Quote(std::string_view text) {
   const std::string start = platform::Utf16Left(text, 300);
   return start.size() < text.size() ? start + " ..." : start;
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 // The parts of an absolute address that decide where a request goes.
@@ -111,14 +99,14 @@ std::optional<Place> PlaceOf(std::string_view address) {
   if (colon == std::string_view::npos || colon == 0) return std::nullopt;
   if (address.substr(0, colon).find_first_of("/?#") != std::string_view::npos) return std::nullopt;
   Place place;
-  place.scheme = Lower(address.substr(0, colon));
+  place.scheme = platform::AsciiLower(address.substr(0, colon));
   const std::size_t end = address.find_first_of("/?#", colon + 3);
   const std::string_view authority = address.substr(colon + 3, end == std::string_view::npos ? end : end - colon - 3);
   place.origin = std::string(address.substr(0, colon + 3)) + std::string(authority);
   const std::size_t at = authority.rfind('@');
   std::string_view host = authority.substr(at == std::string_view::npos ? 0 : at + 1);
   host = host.starts_with('[') ? host.substr(0, host.find(']') + 1) : host.substr(0, host.find(':'));
-  place.host = Lower(host);
+  place.host = platform::AsciiLower(host);
   place.rest = end == std::string_view::npos ? std::string() : std::string(address.substr(end));
   return place;
 }

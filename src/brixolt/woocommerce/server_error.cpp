@@ -19,8 +19,7 @@ bool PartsWords(std::string_view tag) {
   if (start < tag.size() && tag[start] == '/') ++start;
   std::size_t end = start;
   while (end < tag.size() && std::isalnum(static_cast<unsigned char>(tag[end])) != 0) ++end;
-  std::string name(tag.substr(start, end - start));
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string name = platform::AsciiLower(tag.substr(start, end - start));
   return name == "p" || name == "br" || name == "div" || name == "li";
 }
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <cctype>
 
+#include "platform/text.h"
+
 namespace brixolt {
 namespace {
 
@@ -16,12 +18,6 @@ std::string_view Trimmed(std::string_view text, bool (*blank)(char)) {
 }
 
 bool IsSpace(char c) { return c == ' '; }
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // Digits only, at least one.
 bool Digits(std::string_view text) {
@@ -39,7 +35,7 @@ bool IsPlainTag(std::string_view tag) {
   if (tag.starts_with('/')) tag.remove_prefix(1);
   if (tag.ends_with('/')) tag.remove_suffix(1);
   if (tag.ends_with(' ')) tag.remove_suffix(1);
-  const std::string name = Lower(tag);
+  const std::string name = platform::AsciiLower(tag);
   for (const std::string_view kept : kKept) {
     if (name == kept) return true;
   }
@@ -161,7 +157,7 @@ std::optional<std::string> StoredInteger(std::string_view sent) {
 }
 
 std::optional<std::string> StoredFlag(std::string_view sent) {
-  const std::string flag = Lower(sent);
+  const std::string flag = platform::AsciiLower(sent);
   if (flag == "true" || flag == "1") return "true";
   if (flag == "false" || flag == "0") return "false";
   return std::nullopt;

@@ -82,12 +82,6 @@ bool Dropped(char16_t c) {
 
 bool FoldsIntoDash(char16_t c) { return c == '\r' || c == '\n' || c == '\t' || c == ' ' || c == '-'; }
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // Every extension the shop knows a type for. The shop's uploads refuse
 // swf and exe, so they do not count as known in the middle of a name.
 const std::vector<std::string_view>& KnownExtensions() {
@@ -105,7 +99,7 @@ const std::vector<std::string_view>& KnownExtensions() {
 }
 
 bool IsKnownExtension(std::string_view text, bool forUpload) {
-  const std::string lower = Lower(text);
+  const std::string lower = platform::AsciiLower(text);
   if (forUpload && (lower == "swf" || lower == "exe")) return false;
   const auto& known = KnownExtensions();
   return std::find(known.begin(), known.end(), lower) != known.end();
@@ -155,7 +149,7 @@ std::string CleanFileName(std::string_view name) {
   }
 
   const std::size_t dot = ExtensionDot(cleaned);
-  if (dot != std::string::npos) cleaned = cleaned.substr(0, dot) + Lower(cleaned.substr(dot));
+  if (dot != std::string::npos) cleaned = cleaned.substr(0, dot) + platform::AsciiLower(cleaned.substr(dot));
   return cleaned;
 }
 
