@@ -18,6 +18,7 @@
 #include <wincrypt.h>
 #include <wintrust.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/certificate_chain_win32.h"

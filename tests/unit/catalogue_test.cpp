@@ -2,9 +2,12 @@
 
 #include <memory>
 
+#include "brixolt/messages.h"
 #include "brixolt/woocommerce/catalogue_tables.h"
 #include "brixolt/woocommerce/category_writes.h"
+#include "brixolt/woocommerce/media.h"
 #include "brixolt/woocommerce/product_writes.h"
+#include "support/fake_transport.h"
 
 namespace brixolt {
 namespace {
@@ -91,6 +94,54 @@ TEST(CatalogueTables, ATableHoldsAShopOfAnySize) {
   int row = 0;
   EXPECT_TRUE(SucheKatName("K1200", *table, found, row));
   EXPECT_EQ(row, 1200);
+}
+
+// A shop beyond the readers' last page is refused before anything in it is
+// changed; one that ends on the last page is read whole.
+TEST(CatalogueTables, AShopBeyondTenThousandItemsIsRefusedWhileReading) {
+  const auto page = [](int first, int count) {
+    std::string items = "[";
+    for (int id = first; id < first + count; ++id) {
+      items += (id > first ? "," : "") + std::string(R"({"id":)") + std::to_string(id) + R"(,"name":"K)" +
+               std::to_string(id) + "\"}";
+    }
+    return items + "]";
+  };
+  const std::string full = page(1, 100);
+  testsupport::FakeTransport transport;
+  ShopAccess access{transport};
+  TShopGes shop;
+  shop.host = "http://shop.example/wp-json/wc/v3";
+  const auto message = [](const auto& read) {
+    try {
+      read();
+    } catch (const std::runtime_error& error) {
+      return std::string(error.what());
+    }
+    return std::string("nothing thrown");
+  };
+
+  for (int p = 1; p <= kMaxListPages; ++p) transport.Answer(200, page((p - 1) * 100 + 1, 100));
+  transport.Answer(200, "[]");
+  TWPAllKats categories;
+  EXPECT_TRUE(WooGetKategorien(access, shop, categories).Accepted());
+  EXPECT_EQ(categories.total, kMaxListPages * kListPageSize);
+  for (int p = 1; p <= kMaxListPages + 1; ++p) transport.Answer(200, full);
+  TWPAllKats tooMany;
+  EXPECT_EQ(message([&] { WooGetKategorien(access, shop, tooMany); }), messages::kTooManyCategories);
+  EXPECT_EQ(tooMany.total, 0) << "the table stays as it was";
+
+  TWPAllArtikel products;
+  products.total = kMaxListPages * kListPageSize;
+  transport.Answer(200, full);
+  EXPECT_EQ(message([&] { WooGetArtikel(access, shop, products, categories, kMaxListPages + 1); }),
+            messages::kTooManyProducts);
+
+  TWPAllPics pictures;
+  pictures.total = kMaxListPages * kListPageSize;
+  transport.Answer(200, full);
+  EXPECT_EQ(message([&] { WooGetBilder(access, shop, pictures, kMaxListPages + 1); }), messages::kTooManyPictures);
+  EXPECT_TRUE(transport.answers.empty());
 }
 
 TEST(CatalogueTables, NamesAreComparedAsTheShopStoresThem) {

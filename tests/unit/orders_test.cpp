@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "brixolt/messages.h"
 #include "brixolt/outcome_file.h"
+#include "support/fake_transport.h"
 
 namespace brixolt {
 namespace {
@@ -81,6 +83,35 @@ TEST(OrderList, MergesAnswersNewestFirstEachOrderOnce) {
   EXPECT_NE(text.find("Brutto 2.00\r\n"), std::string::npos);
   EXPECT_EQ(text.find("spaeter"), std::string::npos);
   EXPECT_EQ(lines.size(), 8u) << "header, one entry per order, ENDE";
+}
+
+// Each read after the first finds the orders of the one before gone: the
+// reader starts again from the top, but gives up rather than write a list
+// that may have gaps.
+TEST(WooGetBestellungen, GivesUpWhenTheOpenOrdersKeepLeavingTheList) {
+  const auto page = [](long long highest) {
+    std::string orders = "[";
+    for (long long id = highest; id > highest - 100; --id) {
+      orders += (id < highest ? "," : "") + std::string(R"({"id":)") + std::to_string(id) + "}";
+    }
+    return orders + "]";
+  };
+  testsupport::FakeTransport transport;
+  for (int read = 0; read <= 10; ++read) {
+    transport.Answer(200, page(1000));
+    transport.Answer(200, page(800));  // none of 901 or above: those have left
+  }
+  ShopAccess access{transport};
+  TShopGes shop;
+  shop.host = "http://shop.example/wp-json/wc/v3";
+  try {
+    WooGetBestellungen(access, shop);
+    ADD_FAILURE() << "a list was made";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(error.what(), messages::kOrdersKeptChanging);
+  }
+  EXPECT_EQ(transport.requests.size(), 22u);
+  EXPECT_NE(transport.requests[2].url.find("offset=0&"), std::string::npos) << "read again from the top";
 }
 
 TEST(OrderNumberOfCommand, ReadsCharacters17To116AsANumber) {
