@@ -2,7 +2,7 @@
 // code the console gives (0 where the window would close by itself, 1 where
 // it would stay open). Every path of the job ends in one of these; the
 // outcome of a job that reaches the final block follows the status line
-// (status_line.h: an error status begins with kErrorMark).
+// (status_line.h: only SetError makes the status an error).
 #pragma once
 
 #include <string_view>
