@@ -23,11 +23,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -167,12 +165,8 @@ std::vector<Expected> ExpectedRequests() {
   };
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+// A file's bytes; empty when it is missing.
+std::string ReadFile(const std::string& path) { return testsupport::ReadAll(path).value_or(""); }
 
 void Fail(const std::string& why) {
   std::cerr << "catalogue_bench: " << why << "\n";

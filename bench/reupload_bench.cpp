@@ -17,10 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,12 +49,8 @@ std::string Numbered(const char* format, int number) {
   return text;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+// A file's bytes; empty when it is missing.
+std::string ReadFile(const std::string& path) { return testsupport::ReadAll(path).value_or(""); }
 
 void Fail(const std::string& why) {
   std::cerr << "reupload_bench: " << why << "\n";
