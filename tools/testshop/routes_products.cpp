@@ -314,6 +314,13 @@ RestResponse UpdateProduct(const RestRequest& request, ShopContext& context) {
   return SaveProduct(request, context, std::stoll(request.parts[0]));
 }
 
+// "edit" gives the values as stored, "view" (the default) as shown.
+ParamRule ContextRule() {
+  ParamRule context = Rule("context", ParamRule::Type::String);
+  context.choices = {"view", "edit"};
+  return context;
+}
+
 View ViewOf(const RestRequest& request) { return request.Text("context") == "edit" ? View::Edit : View::Plain; }
 
 RestResponse GetProduct(const RestRequest& request, ShopContext& context) {
@@ -404,9 +411,7 @@ std::vector<ParamRule> ListRules() {
   auto rules = WithListOrderRules(PagingRules(), {"date", "modified", "id", "include", "title", "slug", "price",
                                                   "popularity", "rating", "menu_order"});
   rules.push_back(Rule("sku", ParamRule::Type::String));
-  ParamRule context = Rule("context", ParamRule::Type::String);
-  context.choices = {"view", "edit"};
-  rules.push_back(context);
+  rules.push_back(ContextRule());
   return rules;
 }
 
@@ -567,9 +572,7 @@ Product ProductFromSeed(const Json& seed, const ShopContext& context) {
 void AddProductRoutes(Router& router) {
   router.Add("GET", R"(/wc/v3/products)", ListRules(), ListProducts);
   router.Add("POST", R"(/wc/v3/products)", WriteRules(), CreateProduct);
-  ParamRule context = Rule("context", ParamRule::Type::String);
-  context.choices = {"view", "edit"};
-  router.Add("GET", R"(/wc/v3/products/(\d+))", {context}, GetProduct);
+  router.Add("GET", R"(/wc/v3/products/(\d+))", {ContextRule()}, GetProduct);
   router.Add("POST,PUT,PATCH", R"(/wc/v3/products/(\d+))", WriteRules(), UpdateProduct);
   router.Add("DELETE", R"(/wc/v3/products/(\d+))", {Rule("force", ParamRule::Type::Boolean)}, DeleteProduct);
 }
